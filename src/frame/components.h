@@ -1,0 +1,392 @@
+// The component kinds that behaviours reach, with the operations they call.
+// Settings are plain public members that scene files fill; the engine keeps its own state behind
+// the operations (physics bodies, animation playback, agents, sound voices).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/assets.h"
+#include "frame/math.h"
+#include "frame/object.h"
+#include "frame/schema.h"
+
+namespace sc {
+
+// ---------------------------------------------------------------------------------- physics
+
+enum class ShapeKind { Box, Sphere, Capsule, Mesh, Heightfield };
+
+struct PhysicsBody;  // engine side
+
+// A solid collider or a trigger volume. Without a rigid body on its object it is static, or it
+// follows its object when the object moves (hit volumes on limbs, doors, props).
+class Collider : public Component {
+public:
+    static constexpr const char* kKindName = "Collider";
+    ~Collider() override;
+
+    ShapeKind shape = ShapeKind::Box;
+    bool isTrigger = false;
+    Vec3 center{};
+    Vec3 size{1, 1, 1};     // box
+    float radius = 0.5f;    // sphere, capsule
+    float height = 2.0f;    // capsule, along local Y
+    // Mesh: triangles as consecutive vertex triples; heightfield: rows x cols heights.
+    std::vector<Vec3> meshVertices;
+    int heightRows = 0, heightCols = 0;
+    float heightCellSize = 1.0f;
+    std::vector<float> heights;
+
+    void onLiveChanged(bool live) override;
+    void onDestroyed() override;
+    std::unique_ptr<Component> cloneSettings() const override;
+
+    PhysicsBody* body = nullptr;  // engine side
+};
+
+class RigidBody : public Component {
+public:
+    static constexpr const char* kKindName = "RigidBody";
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    bool freezeRotation = false;
+
+    // Adds the force for one physics step (continuous mode), never as an impulse.
+    void addForce(Vec3 force);
+    Vec3 velocity() const;
+    void setVelocity(Vec3 v);
+
+    void onLiveChanged(bool live) override;
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+// A kinematic capsule moved by sweeps, with its own gravity and grounded flag. Its capsule is the
+// object's collider for trigger and contact events.
+class CharacterController : public Collider {
+public:
+    static constexpr const char* kKindName = "CharacterController";
+    CharacterController() {
+        shape = ShapeKind::Capsule;
+        center = {0, 1, 0};
+    }
+    float stepOffset = 0.3f;
+    float slopeLimit = 45.0f;
+    float skinWidth = 0.02f;
+
+    // Moves along the horizontal part of `velocity` (units per second) for this frame, with
+    // gravity applied by the controller itself. True when grounded afterwards.
+    bool simpleMove(Vec3 velocity);
+    // Moves by `motion` this frame, sliding along what it meets; no gravity of its own.
+    void move(Vec3 motion);
+    bool isGrounded() const { return grounded_; }
+    // Centre of the capsule in the object's local space.
+    Vec3 capsuleCenter() const { return center; }
+
+    std::unique_ptr<Component> cloneSettings() const override;
+
+    // Engine side.
+    bool grounded_ = false;
+    float verticalSpeed_ = 0;
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    GameObject* object = nullptr;
+    Vec3 point{};
+    Vec3 normal{};
+    float distance = 0;
+};
+
+using LayerMask = std::uint32_t;
+
+// ---------------------------------------------------------------------------------- animation
+
+struct AnimatorState;  // engine side
+
+class Animator : public Component {
+public:
+    static constexpr const char* kKindName = "Animator";
+    ~Animator() override;
+    std::string controller;  // name of content/animators/NAME.json
+    bool applyRootMotion = true;
+
+    void setBool(std::string_view name, bool value);
+    void setTrigger(std::string_view name);
+    void resetTrigger(std::string_view name);
+    void setFloat(std::string_view name, float value);
+    // Switches to the named state at once, without a transition.
+    void play(std::string_view state);
+
+    bool getBool(std::string_view name) const;
+    float getFloat(std::string_view name) const;
+    bool triggerSet(std::string_view name) const;
+    std::string currentState() const;
+    // Root motion of the current state, for the character's control set-up.
+    float rootForwardSpeed() const;
+    float rootTurnRate() const;
+
+    void onLiveChanged(bool live) override;
+    std::unique_ptr<Component> cloneSettings() const override;
+
+    AnimatorState* state = nullptr;  // engine side
+};
+
+// ---------------------------------------------------------------------------------- navigation
+
+struct NavAgentState;  // engine side
+
+class NavAgent : public Component {
+public:
+    static constexpr const char* kKindName = "NavAgent";
+    ~NavAgent() override;
+    float speed = 3.5f;
+    float acceleration = 8.0f;
+    float angularSpeed = 120.0f;
+    float stoppingDistance = 0.0f;
+    float radius = 0.5f;
+    float height = 2.0f;
+
+    void setDestination(Vec3 target);
+    Vec3 destination() const;
+    bool hasPath() const;
+    Vec3 velocity() const;
+
+    void onLiveChanged(bool live) override;
+    void onDestroyed() override;
+    std::unique_ptr<Component> cloneSettings() const override;
+
+    NavAgentState* agent = nullptr;  // engine side
+};
+
+// ---------------------------------------------------------------------------------- effects and view
+
+class ParticleEffect : public Component {
+public:
+    static constexpr const char* kKindName = "ParticleEffect";
+    bool playOnAwake = false;
+    float duration = 1.0f;
+    bool loop = false;
+    Color color = Color::white();
+
+    // Starts emitting; stop and then play restarts from the beginning.
+    void play() {
+        playing_ = true;
+        startTime_ = -1;
+        ++plays_;
+    }
+    void stop() { playing_ = false; }
+    bool isPlaying() const { return playing_; }
+    int timesPlayed() const { return plays_; }
+    std::unique_ptr<Component> cloneSettings() const override;
+
+    float startTime_ = -1;  // engine side: game time of the current play
+
+private:
+    bool playing_ = false;
+    int plays_ = 0;
+};
+
+class LineRenderer : public Component {
+public:
+    static constexpr const char* kKindName = "LineRenderer";
+    Vec3 points[2]{};
+    float width = 0.05f;
+    Color color = Color::red();
+    void setPosition(int index, Vec3 p) {
+        if (index == 0 || index == 1) points[index] = p;
+    }
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+class Light : public Component {
+public:
+    static constexpr const char* kKindName = "Light";
+    Color color = Color::white();
+    float intensity = 1.0f;
+    float range = 10.0f;
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+class Camera : public Component {
+public:
+    static constexpr const char* kKindName = "Camera";
+    float depth = 0;
+    float fieldOfView = 60;
+    float nearPlane = 0.3f, farPlane = 1000;
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+enum class MeshKind { Box, Sphere, Capsule, Plane, None };
+
+class Renderer : public Component {
+public:
+    static constexpr const char* kKindName = "Renderer";
+    MeshKind mesh = MeshKind::Box;
+    Vec3 size{1, 1, 1};
+    Vec3 offset{};
+    // The object's own copy of its material's colour.
+    Color color() const { return color_; }
+    void setColor(Color c) { color_ = c; }
+    std::unique_ptr<Component> cloneSettings() const override;
+
+    Color color_ = Color::white();
+};
+
+// ---------------------------------------------------------------------------------- sound
+
+class AudioSource : public Component {
+public:
+    static constexpr const char* kKindName = "AudioSource";
+    ClipRef clip = nullptr;
+    bool playOnEnable = false;
+    bool loop = false;
+    float volume = 1.0f;
+
+    // Plays the clip once from its start, mixed over what the source already plays.
+    void playOneShot(ClipRef clip);
+    void play();
+    void stop();
+    bool isPlaying() const;
+
+    void onLiveChanged(bool live) override;
+    std::unique_ptr<Component> cloneSettings() const override;
+
+    int voice_ = -1;  // engine side: the looping voice started by play()
+};
+
+// ---------------------------------------------------------------------------------- screen controls
+
+// Placement of a control on its canvas, by anchors in [0, 1] of the canvas and an offset and size
+// in reference-resolution pixels.
+class RectLayout : public Component {
+public:
+    static constexpr const char* kKindName = "RectLayout";
+    float anchorX = 0.5f, anchorY = 0.5f;  // 0,0 is the bottom left
+    float offsetX = 0, offsetY = 0;
+    float width = 100, height = 40;
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+class Canvas : public Component {
+public:
+    static constexpr const char* kKindName = "Canvas";
+    float referenceWidth = 1280, referenceHeight = 720;
+    int sortOrder = 0;
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+class Slider : public Component {
+public:
+    static constexpr const char* kKindName = "Slider";
+    float minValue = 0, maxValue = 1;
+    float value = 0;
+    void setValue(float v) { value = v; }
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+class Image : public Component {
+public:
+    static constexpr const char* kKindName = "Image";
+    Color color = Color::white();
+    float fillAmount = 1.0f;
+    void setFillAmount(float f) { fillAmount = clamp(f, 0.0f, 1.0f); }
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class TextLabel : public Component {
+public:
+    static constexpr const char* kKindName = "TextLabel";
+    std::string text;
+    float fontSize = 24;
+    Color color = Color::white();
+    TextAlign align = TextAlign::Center;
+    void setText(std::string t) { text = std::move(t); }
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+// A method bound to a control in the scene: the target behaviour, the method's name, and its
+// constant argument.
+struct Binding {
+    ObjectId target = 0;  // the behaviour
+    std::string method;
+    MethodArg arg;
+};
+
+class Button : public Component {
+public:
+    static constexpr const char* kKindName = "Button";
+    bool interactable = true;
+    std::vector<Binding> onClick;
+    void setInteractable(bool on) { interactable = on; }
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+// Pointer down and up bindings on any control.
+class PointerEvents : public Component {
+public:
+    static constexpr const char* kKindName = "PointerEvents";
+    std::vector<Binding> onPointerDown;
+    std::vector<Binding> onPointerUp;
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+// ---------------------------------------------------------------------------------- platform packages
+
+// Minimap marker on a scene object; removing it takes it off the map.
+class MinimapMarker : public Component {
+public:
+    static constexpr const char* kKindName = "MinimapMarker";
+    Color color = Color::red();
+    // Immediate removal drops it in this frame; otherwise at the end of the frame.
+    void remove(bool immediate);
+    bool removed() const { return removed_; }
+    std::unique_ptr<Component> cloneSettings() const override;
+
+    bool removed_ = false;
+    bool removedImmediately_ = false;
+};
+
+// A ground that can be dented.
+class TerrainDeformer : public Component {
+public:
+    static constexpr const char* kKindName = "TerrainDeformer";
+    struct Crater {
+        Vec3 position;
+        float size;
+    };
+    void crater(Vec3 worldPosition, float size) { craters.push_back({worldPosition, size}); }
+    std::vector<Crater> craters;
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+// An effect object that switches itself off a set time after it was switched on.
+class SelfDeactivate : public Component {
+public:
+    static constexpr const char* kKindName = "SelfDeactivate";
+    float seconds = 2.0f;
+    void onLiveChanged(bool live) override;
+    std::unique_ptr<Component> cloneSettings() const override;
+    float activatedAt_ = -1;  // engine side
+};
+
+// The post-processing profile of a camera; the game only switches its vignette.
+class PostProcessProfile : public Component {
+public:
+    static constexpr const char* kKindName = "PostProcessProfile";
+    bool vignette = false;
+    float vignetteIntensity = 0.45f;
+    void setVignette(bool on) { vignette = on; }
+    std::unique_ptr<Component> cloneSettings() const override;
+};
+
+}  // namespace sc

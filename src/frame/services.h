@@ -1,0 +1,130 @@
+// The engine services that behaviours call: time, scene objects, physics queries, input,
+// stores, sound and the application. Each acts on the running world.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/assets.h"
+#include "frame/components.h"
+#include "frame/math.h"
+#include "frame/object.h"
+
+namespace sc {
+
+namespace time {
+// Game seconds between the previous frame and this one; 0 while the time scale is 0.
+float deltaTime();
+// Seconds of game time since the game began.
+float now();
+float scale();
+// At least 0; survives scene loads.
+void setScale(float s);
+// Fixed physics step, in game seconds.
+float fixedStep();
+long frameCount();
+}  // namespace time
+
+// A scene load running in the background.
+class LoadOperation {
+public:
+    virtual ~LoadOperation() = default;
+    // From 0 to 1; 1 once the new scene has replaced the old one.
+    virtual float progress() const = 0;
+    // True only once the new scene has replaced the running one.
+    virtual bool isDone() const = 0;
+    virtual bool allowActivation() const = 0;
+    // While false the loaded scene waits; once true it replaces the running scene as soon as
+    // loading has finished. Allowing it again changes nothing.
+    virtual void setAllowActivation(bool allow) = 0;
+};
+
+namespace scene {
+// An active object of that name, or nullptr.
+GameObject* findByName(std::string_view name);
+// One active object with that tag, or nullptr. Constant time.
+GameObject* findWithTag(std::string_view tag);
+// The number of active objects with that tag. Constant time.
+std::size_t countWithTag(std::string_view tag);
+std::vector<GameObject*> findAllWithTag(std::string_view tag);
+// The object at a path of names from the scene root ("/Canvas/PunchButton"), active or not.
+GameObject* findByPath(std::string_view path);
+
+// A new active object from the template, placed there; its created events run at once.
+GameObject* clone(const TemplateRef& tmpl, Vec3 position, Quat rotation);
+// A copy of a scene object (from its description), placed there.
+GameObject* clone(const GameObject& original, Vec3 position, Quat rotation);
+// Removes the object and its children at the end of the frame, or after `delay` seconds.
+void destroy(GameObject* object, float delay = 0);
+// The object and its children are carried into every later scene.
+void keepAcrossLoads(GameObject* object);
+
+// Before the next frame the running scene ends and the named one starts. An unknown name is
+// logged and the running scene goes on.
+void load(std::string_view name);
+// Starts loading the named scene in the background; nullptr (and a log line) for an unknown name.
+std::shared_ptr<LoadOperation> loadInBackground(std::string_view name);
+const std::string& activeName();
+}  // namespace scene
+
+namespace physics {
+constexpr int kIgnoreRaycastLayer = 2;
+// Without a mask every layer counts except kIgnoreRaycastLayer.
+std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                  std::optional<LayerMask> mask = std::nullopt);
+LayerMask layerMask(std::initializer_list<std::string_view> names);
+// The number behind a layer name, or -1.
+int layerNumber(std::string_view name);
+const std::string& layerName(int number);
+}  // namespace physics
+
+namespace input {
+// True on every frame while the key is down ("x", "Escape").
+bool keyHeld(std::string_view key);
+// On-screen joystick axis ("Horizontal", "Vertical"), 0 while released.
+float axis(std::string_view name);
+// Pointer position in reference-resolution pixels, 0,0 at the bottom left.
+Vec3 pointerPosition();
+bool pointerHeld(int button);
+bool pointerPressed(int button);   // went down this frame
+bool pointerReleased(int button);  // went up this frame
+}  // namespace input
+
+// Small typed values kept on the device across runs.
+namespace prefs {
+int getInt(std::string_view key, int fallback = 0);
+float getFloat(std::string_view key, float fallback = 0);
+std::string getString(std::string_view key, std::string_view fallback = "");
+void setInt(std::string_view key, int value);
+void setFloat(std::string_view key, float value);
+void setString(std::string_view key, std::string_view value);
+bool hasKey(std::string_view key);
+}  // namespace prefs
+
+namespace audio {
+// The listener pause silences all output and holds playback; it survives scene loads.
+void setListenerPaused(bool paused);
+bool listenerPaused();
+// The player's own sound setting, apart from the pause; only the sound switch changes it.
+void setMasterMuted(bool muted);
+bool masterMuted();
+// A clip by name, or nullptr.
+ClipRef clip(std::string_view name);
+}  // namespace audio
+
+namespace app {
+// Hands the address to the system's opener as one argument; the game keeps running.
+void openUrl(std::string_view address);
+void quit();
+void log(std::string_view line);
+// The store's secure web host, from the settings ("play.google.com" unless overridden).
+const std::string& storeHost();
+// "https://HOST/store/apps/details?id=PACKAGE"
+std::string storePage(std::string_view packageId);
+}  // namespace app
+
+}  // namespace sc
