@@ -44,7 +44,6 @@ public:
 
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
-    std::unique_ptr<Component> cloneSettings() const override;
 
     PhysicsBody* body = nullptr;  // engine side
 };
@@ -65,7 +64,6 @@ public:
     void setVelocity(Vec3 v);
 
     void onLiveChanged(bool live) override;
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 // A kinematic capsule moved by sweeps, with its own gravity and grounded flag. Its capsule is the
@@ -90,7 +88,6 @@ public:
     // Centre of the capsule in the object's local space.
     Vec3 capsuleCenter() const { return center; }
 
-    std::unique_ptr<Component> cloneSettings() const override;
 
     // Engine side.
     bool grounded_ = false;
@@ -134,7 +131,6 @@ public:
     float rootTurnRate() const;
 
     void onLiveChanged(bool live) override;
-    std::unique_ptr<Component> cloneSettings() const override;
 
     AnimatorState* state = nullptr;  // engine side
 };
@@ -161,7 +157,6 @@ public:
 
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
-    std::unique_ptr<Component> cloneSettings() const override;
 
     NavAgentState* agent = nullptr;  // engine side
 };
@@ -185,7 +180,6 @@ public:
     void stop() { playing_ = false; }
     bool isPlaying() const { return playing_; }
     int timesPlayed() const { return plays_; }
-    std::unique_ptr<Component> cloneSettings() const override;
 
     float startTime_ = -1;  // engine side: game time of the current play
 
@@ -203,7 +197,6 @@ public:
     void setPosition(int index, Vec3 p) {
         if (index == 0 || index == 1) points[index] = p;
     }
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 class Light : public Component {
@@ -212,7 +205,6 @@ public:
     Color color = Color::white();
     float intensity = 1.0f;
     float range = 10.0f;
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 class Camera : public Component {
@@ -221,7 +213,6 @@ public:
     float depth = 0;
     float fieldOfView = 60;
     float nearPlane = 0.3f, farPlane = 1000;
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 enum class MeshKind { Box, Sphere, Capsule, Plane, None };
@@ -235,7 +226,6 @@ public:
     // The object's own copy of its material's colour.
     Color color() const { return color_; }
     void setColor(Color c) { color_ = c; }
-    std::unique_ptr<Component> cloneSettings() const override;
 
     Color color_ = Color::white();
 };
@@ -257,7 +247,6 @@ public:
     bool isPlaying() const;
 
     void onLiveChanged(bool live) override;
-    std::unique_ptr<Component> cloneSettings() const override;
 
     int voice_ = -1;  // engine side: the looping voice started by play()
 };
@@ -272,7 +261,6 @@ public:
     float anchorX = 0.5f, anchorY = 0.5f;  // 0,0 is the bottom left
     float offsetX = 0, offsetY = 0;
     float width = 100, height = 40;
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 class Canvas : public Component {
@@ -280,7 +268,6 @@ public:
     static constexpr const char* kKindName = "Canvas";
     float referenceWidth = 1280, referenceHeight = 720;
     int sortOrder = 0;
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 class Slider : public Component {
@@ -289,7 +276,6 @@ public:
     float minValue = 0, maxValue = 1;
     float value = 0;
     void setValue(float v) { value = v; }
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 class Image : public Component {
@@ -298,7 +284,6 @@ public:
     Color color = Color::white();
     float fillAmount = 1.0f;
     void setFillAmount(float f) { fillAmount = clamp(f, 0.0f, 1.0f); }
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -311,7 +296,6 @@ public:
     Color color = Color::white();
     TextAlign align = TextAlign::Center;
     void setText(std::string t) { text = std::move(t); }
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 // A method bound to a control in the scene: the target behaviour, the method's name, and its
@@ -328,7 +312,6 @@ public:
     bool interactable = true;
     std::vector<Binding> onClick;
     void setInteractable(bool on) { interactable = on; }
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 // Pointer down and up bindings on any control.
@@ -337,7 +320,6 @@ public:
     static constexpr const char* kKindName = "PointerEvents";
     std::vector<Binding> onPointerDown;
     std::vector<Binding> onPointerUp;
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 // ---------------------------------------------------------------------------------- platform packages
@@ -350,7 +332,6 @@ public:
     // Immediate removal drops it in this frame; otherwise at the end of the frame.
     void remove(bool immediate);
     bool removed() const { return removed_; }
-    std::unique_ptr<Component> cloneSettings() const override;
 
     bool removed_ = false;
     bool removedImmediately_ = false;
@@ -366,7 +347,6 @@ public:
     };
     void crater(Vec3 worldPosition, float size) { craters.push_back({worldPosition, size}); }
     std::vector<Crater> craters;
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 // An effect object that switches itself off a set time after it was switched on.
@@ -375,7 +355,6 @@ public:
     static constexpr const char* kKindName = "SelfDeactivate";
     float seconds = 2.0f;
     void onLiveChanged(bool live) override;
-    std::unique_ptr<Component> cloneSettings() const override;
     float activatedAt_ = -1;  // engine side
 };
 
@@ -386,7 +365,6 @@ public:
     bool vignette = false;
     float vignetteIntensity = 0.45f;
     void setVignette(bool on) { vignette = on; }
-    std::unique_ptr<Component> cloneSettings() const override;
 };
 
 }  // namespace sc

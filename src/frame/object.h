@@ -81,8 +81,6 @@ public:
     virtual void onAttached() {}
     virtual void onLiveChanged(bool /*live*/) {}
     virtual void onDestroyed() {}
-    // Copies the settings (not the runtime state) into a fresh component of the same kind.
-    virtual std::unique_ptr<Component> cloneSettings() const { return nullptr; }
 
     // Host bookkeeping; gameplay code does not touch these.
     void attachTo(GameObject* owner) { owner_ = owner; }

@@ -1,0 +1,116 @@
+// Stand-in definitions of engine-side component operations, so that everything links while the
+// real subsystems are being built. Each section goes away when its subsystem defines them.
+#include <map>
+#include <string>
+
+#include "frame/components.h"
+#include "frame/services.h"
+
+namespace sc {
+
+// ---- physics section (replaced by the physics subsystem)
+Collider::~Collider() = default;
+void Collider::onLiveChanged(bool) {}
+void Collider::onDestroyed() {}
+namespace {
+std::map<const RigidBody*, Vec3>& stubVelocities() {
+    static std::map<const RigidBody*, Vec3> v;
+    return v;
+}
+}  // namespace
+void RigidBody::addForce(Vec3 f) { stubVelocities()[this] += f * (time::fixedStep() / (mass > 0 ? mass : 1)); }
+Vec3 RigidBody::velocity() const {
+    auto it = stubVelocities().find(this);
+    return it == stubVelocities().end() ? Vec3{} : it->second;
+}
+void RigidBody::setVelocity(Vec3 v) { stubVelocities()[this] = v; }
+void RigidBody::onLiveChanged(bool) {}
+bool CharacterController::simpleMove(Vec3 v) {
+    transform().translateWorld(Vec3{v.x, 0, v.z} * time::deltaTime());
+    grounded_ = true;
+    return true;
+}
+void CharacterController::move(Vec3 m) { transform().translateWorld(m); }
+namespace physics {
+std::optional<RaycastHit> raycast(Vec3, Vec3, float, std::optional<LayerMask>) { return std::nullopt; }
+LayerMask layerMask(std::initializer_list<std::string_view>) { return 0; }
+int layerNumber(std::string_view) { return -1; }
+const std::string& layerName(int) {
+    static const std::string none;
+    return none;
+}
+}  // namespace physics
+// ---- end of physics section
+
+// ---- animation section (replaced by the animation subsystem)
+namespace {
+struct StubAnim {
+    std::map<std::string, bool, std::less<>> bools, triggers;
+    std::map<std::string, float, std::less<>> floats;
+    std::string state;
+};
+std::map<const Animator*, StubAnim>& stubAnims() {
+    static std::map<const Animator*, StubAnim> a;
+    return a;
+}
+}  // namespace
+Animator::~Animator() { stubAnims().erase(this); }
+void Animator::setBool(std::string_view n, bool v) { stubAnims()[this].bools[std::string(n)] = v; }
+void Animator::setTrigger(std::string_view n) { stubAnims()[this].triggers[std::string(n)] = true; }
+void Animator::resetTrigger(std::string_view n) { stubAnims()[this].triggers[std::string(n)] = false; }
+void Animator::setFloat(std::string_view n, float v) { stubAnims()[this].floats[std::string(n)] = v; }
+void Animator::play(std::string_view s) { stubAnims()[this].state = std::string(s); }
+bool Animator::getBool(std::string_view n) const {
+    auto& m = stubAnims()[this].bools;
+    auto it = m.find(n);
+    return it != m.end() && it->second;
+}
+float Animator::getFloat(std::string_view n) const {
+    auto& m = stubAnims()[this].floats;
+    auto it = m.find(n);
+    return it == m.end() ? 0.0f : it->second;
+}
+bool Animator::triggerSet(std::string_view n) const {
+    auto& m = stubAnims()[this].triggers;
+    auto it = m.find(n);
+    return it != m.end() && it->second;
+}
+std::string Animator::currentState() const { return stubAnims()[this].state; }
+float Animator::rootForwardSpeed() const { return 0; }
+float Animator::rootTurnRate() const { return 0; }
+void Animator::onLiveChanged(bool) {}
+// ---- end of animation section
+
+// ---- navigation section (replaced by the navigation subsystem)
+namespace {
+std::map<const NavAgent*, Vec3>& stubDestinations() {
+    static std::map<const NavAgent*, Vec3> d;
+    return d;
+}
+}  // namespace
+NavAgent::~NavAgent() { stubDestinations().erase(this); }
+void NavAgent::setDestination(Vec3 t) { stubDestinations()[this] = t; }
+Vec3 NavAgent::destination() const {
+    auto it = stubDestinations().find(this);
+    return it == stubDestinations().end() ? Vec3{} : it->second;
+}
+bool NavAgent::hasPath() const { return stubDestinations().count(this) > 0; }
+Vec3 NavAgent::velocity() const { return {}; }
+void NavAgent::onLiveChanged(bool) {}
+void NavAgent::onDestroyed() {}
+// ---- end of navigation section
+
+// ---- sound and platform section (replaced by the sound subsystem and the platform stand-ins)
+void AudioSource::playOneShot(ClipRef) {}
+void AudioSource::play() {}
+void AudioSource::stop() {}
+bool AudioSource::isPlaying() const { return false; }
+void AudioSource::onLiveChanged(bool) {}
+void MinimapMarker::remove(bool immediate) {
+    removed_ = true;
+    removedImmediately_ = immediate;
+}
+void SelfDeactivate::onLiveChanged(bool) {}
+// ---- end of sound and platform section
+
+}  // namespace sc
