@@ -2,6 +2,7 @@
 // controls). The world calls these hooks at fixed points of the frame loop.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,8 +14,12 @@ class World;
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
+    // Work that needs only the scene's description (a navigation mesh from its static
+    // colliders). Runs on the loading thread for background loads, so it must not touch the world.
+    // `scene` is the parsed scene file (an nlohmann::json); the result comes back to sceneStarted.
+    virtual std::any prepareScene(const void* /*scene json*/) { return {}; }
     // A scene's objects have been built and activated (created events sent).
-    virtual void sceneStarted(World&) {}
+    virtual void sceneStarted(World&, std::any& /*prepared*/) {}
     // The running scene is about to be torn down.
     virtual void sceneEnding(World&) {}
     // One fixed physics step of `step` game seconds, after the physics-step handlers; trigger
