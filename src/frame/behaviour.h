@@ -60,6 +60,8 @@ public:
     bool callMethod(std::string_view method, const MethodArg& arg = {});
 
     // Host bookkeeping.
+    bool createdDone = false;
+    bool firstFrameQueued = false;
     bool firstFrameDone = false;
     std::size_t handlerSlots[11] = {};
 };
