@@ -1,1 +1,48 @@
-int main() { return 0; }
+// spinnercity: the game. With a display it opens the window; without one (or with --headless) it
+// runs the headless front end on a scene for a number of frames, optionally with scripted input
+// or the autoplay bot; --check validates every scene and template and exits.
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/runner.h"
+#include "host/content.h"
+#include "host/engine.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Spinner City"};
+    sc::app::RunOptions run;
+    bool check = false;
+    cli.add_flag("--headless", run.headless, "run without a window (the default where there is no display)");
+    cli.add_option("--scene", run.scene, "the scene to start in")->capture_default_str();
+    cli.add_option("--frames", run.frames, "headless: how many frames to run (0: until the game quits)")->capture_default_str();
+    cli.add_option("--dt", run.frameTime, "headless: seconds per frame")->capture_default_str();
+    cli.add_option("--seed", run.seed, "seed of the random source")->capture_default_str();
+    cli.add_option("--data-dir", run.dataDir, "where preferences and saves live (default: $SPINNERCITY_DATA_DIR, else the XDG data dir)");
+    cli.add_option("--content", run.contentDir, "the content folder");
+    cli.add_option("--input", run.inputFile, "headless: a file of scripted input (see README)");
+    cli.add_option("--log-file", run.logFile, "append the game's log to this file");
+    cli.add_flag("--autoplay", run.autoplay, "headless: let the bot play");
+    cli.add_flag("--verbose", run.verbose, "print the game's log on stderr");
+    cli.add_flag("--check", check, "check every scene and template, then exit");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int rc = cli.exit(e);  // prints help, or what was wrong
+        return rc == 0 ? 0 : 2;
+    }
+
+    if (check) {
+        sc::host::EngineOptions o;
+        if (!run.contentDir.empty()) o.contentDir = run.contentDir;
+        sc::host::Engine engine(o);
+        auto problems = engine.content().checkAll();
+        for (auto& p : problems) std::cerr << p << '\n';
+        std::cout << (problems.empty() ? "content is sound\n" : std::to_string(problems.size()) + " problems\n");
+        return problems.empty() ? 0 : 1;
+    }
+    return sc::app::run(run);
+}

@@ -42,8 +42,11 @@ public:
     virtual void contactEnds(const Contact& /*c*/) {}
     virtual void touched() {}
 
-    const ClassInfo& classInfo() const { return *class_; }
+    // Classes never registered (small test doubles) have an empty schema and get no events.
+    const ClassInfo& classInfo() const { return class_ ? *class_ : emptyClassInfo(); }
     void setClassInfo(const ClassInfo* c) { class_ = c; }
+    bool classInfoSet() const { return class_ != nullptr; }
+    static const ClassInfo& emptyClassInfo();
 
     // Calls the named method of this behaviour once, after `delay` seconds of game time.
     // Every request stands by itself; pending calls die with the object or its scene.
@@ -64,6 +67,9 @@ public:
     bool firstFrameQueued = false;
     bool firstFrameDone = false;
     std::size_t handlerSlots[11] = {};
+
+private:
+    const ClassInfo* class_ = nullptr;
 };
 
 // Animation state hooks live on the states of an animation controller, not on scene objects.

@@ -201,6 +201,9 @@ public:
     Component* addComponent(std::unique_ptr<Component> c);
     void setParent(GameObject* parent);
     void setActiveInHierarchy(bool v) { activeInHierarchy_ = v; }
+    void setActiveSelfFlag(bool on);
+    void setParentRaw(GameObject* parent);  // no placement kept, no world bookkeeping
+    void removeComponentRaw(Component* c);
     bool destroyRequested() const { return destroyRequested_; }
     void markDestroyRequested() { destroyRequested_ = true; }
     bool keptAcrossLoads() const { return keepAcrossLoads_; }

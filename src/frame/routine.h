@@ -90,6 +90,8 @@ struct WaitOperation {
 
 // A wait of 0 seconds resumes on the next frame.
 inline WaitSeconds wait(float seconds) { return {seconds}; }
+// Whole seconds too, so that wait(0) does not read as the POSIX wait on a null pointer.
+inline WaitSeconds wait(int seconds) { return {static_cast<float>(seconds)}; }
 inline WaitNextFrame nextFrame() { return {}; }
 inline WaitOperation untilDone(std::shared_ptr<LoadOperation> op) { return {std::move(op)}; }
 

@@ -114,3 +114,8 @@ void SelfDeactivate::onLiveChanged(bool) {}
 // ---- end of sound and platform section
 
 }  // namespace sc
+
+namespace sc::audio {
+// ---- sound clips (replaced by the sound subsystem)
+ClipRef clip(std::string_view) { return nullptr; }
+}  // namespace sc::audio

@@ -23,6 +23,7 @@
 namespace sc::host {
 
 class Content;
+struct PreparedScene;
 class Stores;
 
 struct EngineOptions {
@@ -163,8 +164,15 @@ public:
 
 private:
     friend class LoadOperationImpl;
-    void switchScene(const std::string& name);
+public:
+    // Ends the running scene and starts a checked one (between frames).
+    void switchTo(const std::shared_ptr<PreparedScene>& scene);
+
+private:
+    void runPendingSwitch();
     void pollBackgroundLoads();
+    std::string pendingScene_;
+    std::vector<std::shared_ptr<PreparedScene>> scenes_;
 
     EngineOptions options_;
     std::string tempDataDir_;

@@ -19,12 +19,13 @@ namespace sc::host {
 
 class World;
 
-// Behaviours that override one handler, in the order they were switched on. Removal during a
-// walk leaves a hole that is swept once no walk is running, so handlers may spawn and destroy.
+// Behaviours that override one handler, in the order they became live. Removal during a walk
+// leaves a hole that is swept once no walk is running, so handlers may spawn and destroy.
 class HandlerList {
 public:
-    void add(Behaviour* b, std::size_t& slot);
-    void remove(std::size_t& slot);
+    explicit HandlerList(int which) : which_(which) {}
+    void add(Behaviour* b);
+    void remove(Behaviour* b);
     template <class F> void each(F&& f) {
         ++walking_;
         const std::size_t n = items_.size();  // behaviours added during the walk wait for the next
@@ -36,6 +37,7 @@ public:
 
 private:
     void sweep();
+    int which_;
     std::vector<Behaviour*> items_;
     std::size_t holes_ = 0;
     int walking_ = 0;
@@ -66,7 +68,11 @@ public:
     // ---- objects
     // A new object under `parent` (or at the root). It is active in hierarchy at once if its
     // parent is; objects being built for a scene stay staged until the scene commits.
-    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // With `activate` false the object stays out of the scene until `activate(root)` (loaders
+    // and clones build a whole tree first, so that created events see it complete).
+    GameObject* createObject(std::string name, GameObject* parent = nullptr, bool activate = true);
+    void activate(GameObject* root);
+    void attachComponent(GameObject* object, Component* c);
     Behaviour* addBehaviour(GameObject* object, const ClassInfo& cls,
                             const std::function<void(Behaviour&)>& configure = {});
     template <class T>
@@ -79,6 +85,10 @@ public:
     // that become live for the first time, and live-change hooks to components.
     void setActive(GameObject* object, bool on);
     void componentEnabledChanged(Component* c);
+    // An object moved under another parent: its activity follows the new parent.
+    void parentChanged(GameObject* o);
+    // Destroyed (or being destroyed) objects test absent from here on.
+    bool alive(const GameObject* o) const { return o && resolve(o->id()) == o && !o->destroyRequested(); }
     void requestDestroy(GameObject* object, float delay);
     void keepAcrossLoads(GameObject* object);
     // Immediately removes an object and its subtree (end-of-frame work, scene ends, tests).
@@ -128,10 +138,6 @@ public:
     // Destroys every object not kept across loads, with its pending calls and routines.
     void clearScene();
     // Staged objects are built but take no part until `commitStaged` activates them.
-    void beginStaging();
-    void commitStaged();
-    void discardStaged();
-    bool staging() const { return staging_; }
     std::string sceneName;
     long sceneGeneration = 0;
 
@@ -146,7 +152,9 @@ public:
 
 private:
     friend class ::sc::GameObject;
-    void refreshHierarchy(GameObject* o, bool parentActive);
+    void refreshHierarchy(GameObject* o, bool parentActive, std::vector<Component*>& changed);
+    void applyLiveChanges(const std::vector<Component*>& changed);
+    void liveChanged(Component* c);
     void becameLive(Behaviour* b);
     void stoppedLive(Behaviour* b);
     void tagIndexAdd(GameObject* o);
@@ -163,7 +171,10 @@ private:
     std::vector<GameObject*> roots_;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
 
-    HandlerList everyFrame_, afterFrame_, physicsStep_;
+    HandlerList everyFrame_{0}, afterFrame_{1}, physicsStep_{2};
+    std::vector<std::pair<double, ObjectId>> timedDestroys_;
+    std::unordered_map<std::string, bool> warnedMethods_;
+    std::uint32_t runningRoutine_ = UINT32_MAX;
     std::vector<ObjectId> pendingFirstFrame_;
     std::vector<ObjectId> pendingDestroy_;
     std::vector<std::function<void()>> endOfFrame_;
@@ -198,8 +209,6 @@ private:
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
 
-    bool staging_ = false;
-    std::vector<GameObject*> staged_;
 
     double time_ = 0, realTime_ = 0, physicsClock_ = 0;
     float dt_ = 0, timeScale_ = 1, fixedStep_ = 0.02f;
