@@ -824,25 +824,40 @@ private:
         return t;
     }
 
-    static const Node* walk(const Node* at, std::string_view path) {
-        while (!path.empty() && at) {
+    // Walks a relative path; ".." from a root object reaches the scene's top level, so that
+    // "../Canvas" names a sibling at the top too.
+    const Node* walk(const Node* at, std::string_view path) const {
+        bool top = false;
+        while (!path.empty() && (at || top)) {
             auto slash = path.find('/');
             std::string_view part = path.substr(0, slash);
             path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
             if (part.empty() || part == ".") continue;
             if (part == "..") {
+                if (top) return nullptr;
+                if (!at->parent) top = true;
                 at = at->parent;
                 continue;
             }
             const Node* next = nullptr;
-            for (auto& c : at->children)
-                if (c->name == part) {
-                    next = c.get();
-                    break;
-                }
+            if (top) {
+                if (roots_)
+                    for (auto& r : *roots_)
+                        if (r->name == part) {
+                            next = r.get();
+                            break;
+                        }
+                top = false;
+            } else {
+                for (auto& c : at->children)
+                    if (c->name == part) {
+                        next = c.get();
+                        break;
+                    }
+            }
             at = next;
         }
-        return at;
+        return top ? nullptr : at;
     }
 
     Content& content_;
