@@ -1,0 +1,7 @@
+#include "frontend/Constant.h"
+
+namespace sc {
+
+SC_BEHAVIOUR(Constant);
+
+}  // namespace sc

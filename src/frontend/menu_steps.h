@@ -1,0 +1,21 @@
+// Small steps that nearly every menu and dialog control repeats: the button click, showing and
+// hiding a referenced object, and reading a level's number from its scene name.
+#pragma once
+
+#include <string_view>
+
+#include "frame/object.h"
+
+namespace sc::menu {
+
+// The click of menu and dialog buttons, through the scene's sound manager. Silent when the scene
+// carries none.
+void buttonSound();
+
+// Shows or hides the referenced object; an absent reference is skipped.
+void show(const Ref<GameObject>& object, bool shown);
+
+// 1 for "Level1" up to 10 for "Level10"; 0 for anything else (other letter case included).
+int levelNumber(std::string_view sceneName);
+
+}  // namespace sc::menu

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "frontend_fixture.h"
+
+namespace {
+
+using sc::host::Engine;
+using sc::host::EngineOptions;
+
+constexpr const char* kLoadingScreen =
+    R"({"objects":[{"name":"Bar","components":[{"kind":"Image","fillAmount":0}]},)"
+    R"({"name":"Screen","components":[{"kind":"Loading","bar":"/Bar"}]}]})";
+
+// What a player saw of the loading screen, frame by frame.
+struct Watch {
+    std::optional<double> firstStepAt;  // game time when the bar first showed a tenth
+    std::optional<double> replacedAt;   // game time of the last frame the loading screen stood
+    double lastShownAt = 0;
+    float lastFill = 0;
+};
+
+Watch watchLoading(Engine& engine, float seconds) {
+    Watch w;
+    const long frames = static_cast<long>(seconds / engine.options().frameTime);
+    for (long i = 0; i < frames; ++i) {
+        engine.frame();
+        auto* bar = fe::find("/Bar");
+        if (!bar) {
+            if (!w.replacedAt) w.replacedAt = w.lastShownAt;
+            continue;
+        }
+        w.lastShownAt = sc::time::now();
+        w.lastFill = bar->getComponent<sc::Image>()->fillAmount;
+        if (!w.firstStepAt && w.lastFill > 0) w.firstStepAt = sc::time::now();
+    }
+    return w;
+}
+
+class LoadingScreen : public ::testing::Test {
+protected:
+    std::unique_ptr<Engine> start(float loadSeconds, std::string_view chosen) {
+        content.addScene("Level3", R"({"objects":[{"name":"Street"}]})");
+        EngineOptions options;
+        options.contentDir = content.path();
+        options.minLoadSeconds = loadSeconds;
+        auto engine = std::make_unique<Engine>(options);
+        if (!chosen.empty()) sc::prefs::setString(sc::keys::leveltoloadz, chosen);
+        EXPECT_TRUE(engine->loadSceneText(kLoadingScreen));
+        return engine;
+    }
+    fe::ContentDir content;
+};
+
+TEST_F(LoadingScreen, AQuickLoadWaitsForTheFiveSecondStep) {
+    auto engine = start(0.5f, "Level3");
+    Watch w = watchLoading(*engine, 8);
+    ASSERT_TRUE(w.firstStepAt && w.replacedAt);
+    EXPECT_EQ(sc::scene::activeName(), "Level3");
+    EXPECT_FLOAT_EQ(w.lastFill, 0.6f);
+    EXPECT_NEAR(*w.replacedAt - *w.firstStepAt, 5.0, 1e-3);
+}
+
+TEST_F(LoadingScreen, ASlowLoadReplacesTheScreenAsSoonAsItFinishes) {
+    // The load begins one frame before the bar's first step.
+    auto engine = start(6.5f + 1.0f / 60, "Level3");
+    Watch w = watchLoading(*engine, 9);
+    ASSERT_TRUE(w.firstStepAt && w.replacedAt);
+    EXPECT_FLOAT_EQ(w.lastFill, 0.7f);
+    EXPECT_NEAR(*w.replacedAt - *w.firstStepAt, 6.5, 1.5 / 60);
+}
+
+TEST_F(LoadingScreen, TheBarFillsByATenthEachSecondAndStopsFull) {
+    auto engine = start(60, "Level3");
+    Watch w = watchLoading(*engine, 3.5f);
+    EXPECT_FLOAT_EQ(w.lastFill, 0.4f);
+    w = watchLoading(*engine, 20);
+    EXPECT_FALSE(w.replacedAt);
+    EXPECT_FLOAT_EQ(w.lastFill, 1.0f);
+}
+
+TEST_F(LoadingScreen, StandsStillAtTimeScaleZero) {
+    auto engine = start(0, "Level3");
+    sc::time::setScale(0);
+    engine->frames(2);
+    const float before = fe::find("/Bar")->getComponent<sc::Image>()->fillAmount;
+    Watch w = watchLoading(*engine, 10);
+    EXPECT_FALSE(w.replacedAt);
+    EXPECT_FLOAT_EQ(w.lastFill, before);
+    EXPECT_LE(before, 0.1f);
+}
+
+TEST_F(LoadingScreen, NothingChosenLeavesItStandingEmpty) {
+    auto engine = start(0, "");
+    Watch w = watchLoading(*engine, 7);
+    EXPECT_FALSE(w.replacedAt);
+    EXPECT_FALSE(w.firstStepAt);
+    EXPECT_EQ(w.lastFill, 0.0f);
+}
+
+TEST_F(LoadingScreen, ANameOfNoSceneLeavesItStandingAndSaysSo) {
+    auto engine = start(0, "Level42");
+    Watch w = watchLoading(*engine, 7);
+    EXPECT_FALSE(w.replacedAt);
+    bool logged = false;
+    for (auto& line : engine->recorder().logs) logged |= line.find("Level42") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(LoadingScreen, TheFixedLoadingScreenGoesToLevelOneAfterFourSeconds) {
+    content.addScene("Level1", R"({"objects":[{"name":"Street"}]})");
+    EngineOptions options;
+    options.contentDir = content.path();
+    Engine engine(options);
+    sc::prefs::setString(sc::keys::leveltoloadz, "Level3");
+    ASSERT_TRUE(engine.loadSceneText(
+        R"({"objects":[{"name":"Screen","components":[{"kind":"LoadingLevel"},{"kind":"loadingscript"}]}]})"));
+    engine.runFor(3.9f);
+    EXPECT_TRUE(fe::find("/Screen"));
+    engine.runFor(0.2f);
+    EXPECT_EQ(sc::scene::activeName(), "Level1");
+}
+
+}  // namespace
