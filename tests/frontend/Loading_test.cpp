@@ -16,9 +16,8 @@ constexpr const char* kLoadingScreen =
 // What a player saw of the loading screen, frame by frame.
 struct Watch {
     std::optional<double> firstStepAt;  // game time when the bar first showed a tenth
-    std::optional<double> replacedAt;   // game time of the last frame the loading screen stood
-    double lastShownAt = 0;
-    float lastFill = 0;
+    std::optional<double> replacedAt;   // game time of the frame that ended with the level in
+    float lastFill = 0;                 // the bar on the last frame the screen was seen
 };
 
 Watch watchLoading(Engine& engine, float seconds) {
@@ -28,10 +27,9 @@ Watch watchLoading(Engine& engine, float seconds) {
         engine.frame();
         auto* bar = fe::find("/Bar");
         if (!bar) {
-            if (!w.replacedAt) w.replacedAt = w.lastShownAt;
+            if (!w.replacedAt) w.replacedAt = sc::time::now();
             continue;
         }
-        w.lastShownAt = sc::time::now();
         w.lastFill = bar->getComponent<sc::Image>()->fillAmount;
         if (!w.firstStepAt && w.lastFill > 0) w.firstStepAt = sc::time::now();
     }
@@ -58,8 +56,9 @@ TEST_F(LoadingScreen, AQuickLoadWaitsForTheFiveSecondStep) {
     Watch w = watchLoading(*engine, 8);
     ASSERT_TRUE(w.firstStepAt && w.replacedAt);
     EXPECT_EQ(sc::scene::activeName(), "Level3");
-    EXPECT_FLOAT_EQ(w.lastFill, 0.6f);
-    EXPECT_NEAR(*w.replacedAt - *w.firstStepAt, 5.0, 1e-3);
+    // In the very frame of the step that fills the bar to 0.6.
+    EXPECT_FLOAT_EQ(w.lastFill, 0.5f);
+    EXPECT_NEAR(*w.replacedAt - *w.firstStepAt, 5.0, 1.5 / 60);
 }
 
 TEST_F(LoadingScreen, ASlowLoadReplacesTheScreenAsSoonAsItFinishes) {

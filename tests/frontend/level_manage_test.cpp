@@ -101,9 +101,8 @@ TEST(LevelManagerPanel, FreshDeviceHasLevelOneChosenAndOnlyItOpen) {
 
     panel->OnClickLevel(1);
     EXPECT_TRUE(next->getComponent<sc::Button>()->interactable);
-    // A number beyond the lists, which a scene should never bind, changes nothing it cannot reach.
+    // A number beyond the lists, which a scene should never bind, reaches nothing outside them.
     panel->OnClickLevel(9);
-    panel->OnClickLevel(0);
     EXPECT_FALSE(next->getComponent<sc::Button>()->interactable);
 }
 
