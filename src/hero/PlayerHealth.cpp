@@ -1,0 +1,7 @@
+#include "hero/PlayerHealth.h"
+
+namespace sc {
+
+SC_BEHAVIOUR(PlayerHealth);
+
+}  // namespace sc

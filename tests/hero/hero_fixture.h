@@ -1,0 +1,78 @@
+// A small hero scene built in code: the hero with its controller and animation controller, the
+// screen parts it drives, and helpers to deliver blows and read what a player would see.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/frame.h"
+#include "hero/PlayerScript.h"
+#include "host/engine.h"
+
+namespace sc::test {
+
+struct HeroScene {
+    explicit HeroScene(host::EngineOptions options = {}) : engine(options) {}
+
+    host::Engine engine;
+    GameObject* hero = nullptr;
+    CharacterController* cc = nullptr;
+    Animator* anim = nullptr;
+    PlayerScript* player = nullptr;
+    Slider* slider = nullptr;
+    GameObject* youLose = nullptr;
+    GameObject* controls = nullptr;
+    GameObject* flyingButton = nullptr;
+    GameObject* punchButton = nullptr;
+    GameObject* kickButton = nullptr;
+
+    // Builds the hero; `configure` runs before its created event, like scene values would.
+    void build(const std::function<void(PlayerScript&)>& configure = {}) {
+        slider = engine.spawn("HealthBar")->addComponent<Slider>();
+        slider->maxValue = 100;
+        youLose = engine.spawn("YouLose");
+        youLose->setActive(false);
+        controls = engine.spawn("Controls");
+        flyingButton = engine.spawn("FlyButton");
+        flyingButton->setActive(false);
+        punchButton = engine.spawn("PunchButton");
+        kickButton = engine.spawn("KickButton");
+
+        hero = engine.spawn("Hero");
+        hero->setTag(std::string(tags::Player));
+        cc = hero->addComponent<CharacterController>();
+        cc->grounded_ = true;
+        anim = hero->addComponent<Animator>();
+        player = engine.add<PlayerScript>(hero, [&](PlayerScript& p) {
+            p.healthSlider = slider;
+            p.youLose = youLose;
+            p.Controls = controls;
+            p.flyingButton = flyingButton;
+            p.punchButton = punchButton;
+            p.kickButton = kickButton;
+            if (configure) configure(p);
+        });
+        engine.frame();  // first-frame event: the hero takes its own parts
+    }
+
+    // An enemy hit volume (or any tagged collider) touching the hero's trigger events.
+    Collider* volume(std::string_view tag) {
+        GameObject* o = engine.spawn(std::string(tag) + "Volume");
+        o->setTag(std::string(tag));
+        auto* c = o->addComponent<Collider>();
+        c->isTrigger = true;
+        return c;
+    }
+    void blow(Collider& c) { engine.world().sendTrigger(*hero, c, kTriggerEntered); }
+    void contact(GameObject& other) {
+        Contact c;
+        c.collider = other.getComponent<Collider>();
+        c.other = &other;
+        engine.world().sendContact(*hero, c, kContactBegins);
+    }
+
+    bool param(std::string_view name) const { return anim->getBool(name); }
+};
+
+}  // namespace sc::test
