@@ -2,7 +2,11 @@
 
 #include <charconv>
 
+// The sound manager is built alongside the hero; until it is in the tree the hero is silent.
+#if __has_include("audio/AudioManager.h")
 #include "audio/AudioManager.h"
+#define SC_HERO_HAS_AUDIO 1
+#endif
 
 namespace sc {
 
@@ -29,7 +33,17 @@ void playEffect(const Ref<ParticleEffect>& p) {
     if (p) p->play();
 }
 
-AudioManager* audioManager() { return AudioManager::_Instance.get(); }
+void playerPunchSound() {
+#ifdef SC_HERO_HAS_AUDIO
+    if (auto* am = AudioManager::_Instance.get()) am->OnPlayerPunchSound();
+#endif
+}
+
+void levelFailSound() {
+#ifdef SC_HERO_HAS_AUDIO
+    if (auto* am = AudioManager::_Instance.get()) am->levelFailSound();
+#endif
+}
 
 }  // namespace
 
@@ -257,9 +271,7 @@ void PlayerScript::takeDamage(int cost, Vec3 /*hitpoint*/) { loseHealth(cost, fa
 
 void PlayerScript::loseHealth(int cost, bool heard) {
     if (anim) anim->play(states::Hitimpact);
-    if (heard) {
-        if (auto* am = audioManager()) am->OnPlayerPunchSound();
-    }
+    if (heard) playerPunchSound();
     currentHealth -= cost;
     if (healthSlider) healthSlider->setValue(static_cast<float>(currentHealth));
     // Death is not remembered: every later hit at or below zero repeats these steps.
@@ -267,7 +279,7 @@ void PlayerScript::loseHealth(int cost, bool heard) {
     setAnimBool(params::Death, true);
     if (heard) {
         audio::setListenerPaused(true);
-        if (auto* am = audioManager()) am->levelFailSound();
+        levelFailSound();
     }
     setShown(Controls, false);
     setShown(youLose, true);

@@ -437,9 +437,10 @@ TEST(HeroScene, SceneSetsFieldsAndCreatedReadsThem) {
         {"name": "Hero", "tag": "Player",
          "components": [{"kind": "CharacterController"}, {"kind": "Animator"},
                         {"kind": "PlayerScript", "startingHealth": 40, "amount": 7, "idleTime": 2,
-                         "spinnerNumber": 14.5, "currentState": "Idle",
+                         "spinnerNumber": 14.5, "currentState": 0,
                          "healthSlider": "/Canvas/Health", "spinnerText": "/Canvas/Stock"}]}
-    ]})"));
+    ]})"))
+        << ::testing::PrintToString(engine.recorder().logs);
     auto* player = engine.world().findByName("Hero")->getComponent<PlayerScript>();
     EXPECT_EQ(player->currentHealth, 40);
     EXPECT_EQ(player->amount, 7);
