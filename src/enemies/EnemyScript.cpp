@@ -1,9 +1,14 @@
 #include "enemies/EnemyScript.h"
 
-#include "audio/AudioManager.h"
 #include "enemies/gunfire.h"
 #include "hero/HumanScript.h"
 #include "hero/PlayerScript.h"
+
+// The sound manager is built alongside the enemies; until it is in the tree enemies are silent.
+#if __has_include("audio/AudioManager.h")
+#include "audio/AudioManager.h"
+#define SC_ENEMIES_HAVE_AUDIO 1
+#endif
 
 namespace sc {
 
@@ -15,7 +20,22 @@ constexpr float kSpinnerDeathTimeScale = 0.4f;
 constexpr float kFlashSeconds = 0.5f;
 constexpr float kFinalFlashSeconds = 0.2f;
 
-AudioManager* sounds() { return AudioManager::_Instance.get(); }
+// Sound requests go through the scene's shared manager; without one the enemy is silent.
+void deathSound() {
+#ifdef SC_ENEMIES_HAVE_AUDIO
+    if (auto* a = AudioManager::_Instance.get()) a->EnemyDeath();
+#endif
+}
+void heavyPunchSound() {
+#ifdef SC_ENEMIES_HAVE_AUDIO
+    if (auto* a = AudioManager::_Instance.get()) a->OnEnemyPunchSound();
+#endif
+}
+void shotSound() {
+#ifdef SC_ENEMIES_HAVE_AUDIO
+    if (auto* a = AudioManager::_Instance.get()) a->OnShootingSound();
+#endif
+}
 }  // namespace
 
 void EnemyScript::describe(Schema<EnemyScript>& s) {
@@ -103,7 +123,7 @@ void EnemyScript::triggerEntered(Collider& other) {
     if (volume.compareTag(tags::HPunch) && !death) {
         if (anim) anim->play(states::GotHit);
         enemyDie(playerHit);
-        if (auto* a = sounds()) a->OnEnemyPunchSound();
+        heavyPunchSound();
     }
     if (volume.compareTag(tags::HKick) && !death) {
         if (anim) anim->play(states::GotHit);
@@ -116,7 +136,7 @@ void EnemyScript::enemyDie(float amount) {
     if (EnemyHealth > 0 || death) return;
     if (target) push(target->forward() * forceImpact);
     if (anim) anim->setBool(params::Death, true);
-    if (auto* a = sounds()) a->EnemyDeath();
+    deathSound();
     death = true;
     removeMarker();
     switchOffSurrender();
@@ -128,7 +148,7 @@ void EnemyScript::spinnerStrike() {
     pushAlongHero();
     if (anim) anim->setBool(params::Death, true);
     switchOffSurrender();
-    if (auto* a = sounds()) a->EnemyDeath();
+    deathSound();
     removeMarker();
     // The hero's Spinner close-up gives way to this enemy's own death camera.
     playerCam = scene::findByName(names::CameraX);
@@ -149,7 +169,7 @@ void EnemyScript::MagicDeath() {
     pushAlongHero();
     if (anim) anim->setBool(params::Death, true);
     switchOffSurrender();
-    if (auto* a = sounds()) a->EnemyDeath();
+    deathSound();
     removeMarker();
     death = true;
     app::log("eFFECT");
@@ -193,7 +213,7 @@ void EnemyScript::EnemyAttackOff() { enemies::switchHitVolume(Punch, false); }
 
 void EnemyScript::Shoot() {
     enemies::fireBullet(gunParticles.get(), gunLight.get(), bullet, bulletShooter.get(), shootSpeed);
-    if (auto* a = sounds()) a->OnShootingSound();
+    shotSound();
     invoke(calls::DisableEffects, kFlashSeconds);
 }
 
