@@ -42,44 +42,6 @@ const std::string& layerName(int) {
 }  // namespace physics
 // ---- end of physics section
 
-// ---- animation section (replaced by the animation subsystem)
-namespace {
-struct StubAnim {
-    std::map<std::string, bool, std::less<>> bools, triggers;
-    std::map<std::string, float, std::less<>> floats;
-    std::string state;
-};
-std::map<const Animator*, StubAnim>& stubAnims() {
-    static std::map<const Animator*, StubAnim> a;
-    return a;
-}
-}  // namespace
-Animator::~Animator() { stubAnims().erase(this); }
-void Animator::setBool(std::string_view n, bool v) { stubAnims()[this].bools[std::string(n)] = v; }
-void Animator::setTrigger(std::string_view n) { stubAnims()[this].triggers[std::string(n)] = true; }
-void Animator::resetTrigger(std::string_view n) { stubAnims()[this].triggers[std::string(n)] = false; }
-void Animator::setFloat(std::string_view n, float v) { stubAnims()[this].floats[std::string(n)] = v; }
-void Animator::play(std::string_view s) { stubAnims()[this].state = std::string(s); }
-bool Animator::getBool(std::string_view n) const {
-    auto& m = stubAnims()[this].bools;
-    auto it = m.find(n);
-    return it != m.end() && it->second;
-}
-float Animator::getFloat(std::string_view n) const {
-    auto& m = stubAnims()[this].floats;
-    auto it = m.find(n);
-    return it == m.end() ? 0.0f : it->second;
-}
-bool Animator::triggerSet(std::string_view n) const {
-    auto& m = stubAnims()[this].triggers;
-    auto it = m.find(n);
-    return it != m.end() && it->second;
-}
-std::string Animator::currentState() const { return stubAnims()[this].state; }
-float Animator::rootForwardSpeed() const { return 0; }
-float Animator::rootTurnRate() const { return 0; }
-void Animator::onLiveChanged(bool) {}
-// ---- end of animation section
 
 // ---- navigation section (replaced by the navigation subsystem)
 namespace {
