@@ -8,12 +8,12 @@ void Bomb::created() {
 }
 
 void Bomb::triggerEntered(Collider& other) {
+    if (spent_) return;
+    spent_ = true;
     const Vec3 position = transform().position();
     if (explosion) scene::clone(explosion, position, transform().rotation());
     if (TerrainDeformer* ground = other.gameObject().getComponent<TerrainDeformer>())
         ground->crater(position, kCraterSize);
-    // Whatever it met, the bomb is spent; the host sends a removed object no further events, so a
-    // bomb that meets two things in one step still goes off once.
     scene::destroy(&gameObject());
 }
 

@@ -21,6 +21,11 @@ public:
 
     void created() override;
     void triggerEntered(Collider& other) override;
+
+private:
+    // Removal waits for the end of the frame, and a bomb can meet several colliders in the same
+    // physics step; it must go off only at the first.
+    bool spent_ = false;
 };
 
 }  // namespace sc

@@ -155,7 +155,7 @@ TEST_F(BusParkingTest, LongStayKeepsReapplyingUntilItsDelayAfterLeaving) {
     const double last = s + 49 * time::fixedStep();
     runUntil(s + 2.5);
     panel->setActive(false);  // as if the player had closed it
-    engine.frame();
+    runFor(0.05);  // a few frames: not every frame has a physics step
     EXPECT_TRUE(panel->activeSelf());
     runUntil(last + 2.05);
     panel->setActive(false);
@@ -163,7 +163,7 @@ TEST_F(BusParkingTest, LongStayKeepsReapplyingUntilItsDelayAfterLeaving) {
     EXPECT_FALSE(panel->activeSelf());
     runUntil(s + 5.5);
     fade->setActive(true);
-    engine.frame();
+    runFor(0.05);
     EXPECT_FALSE(fade->activeSelf());
     runUntil(last + 5.05);
     fade->setActive(true);
@@ -188,7 +188,7 @@ TEST_F(BusParkingTest, OtherCollidersStayingFadeOutButDoNotArrive) {
     runUntil(s + 5.05);
     EXPECT_TRUE(camera->activeSelf());
     fade->setActive(true);  // shown by something else in the middle: hidden again
-    engine.frame();
+    runFor(0.05);  // a few frames: not every frame has a physics step
     EXPECT_FALSE(fade->activeSelf());
     runUntil(last + 5.05);
     fade->setActive(true);
