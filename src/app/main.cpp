@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     bool check = false;
     cli.add_flag("--headless", run.headless, "run without a window (the default where there is no display)");
     cli.add_option("--scene", run.scene, "the scene to start in")->capture_default_str();
-    cli.add_option("--frames", run.frames, "headless: how many frames to run (0: until the game quits)")->capture_default_str();
+    cli.add_option("--frames", run.frames, "how many frames to run (headless default 600; 0: until the game quits)");
     cli.add_option("--dt", run.frameTime, "headless: seconds per frame")->capture_default_str();
     cli.add_option("--seed", run.seed, "seed of the random source")->capture_default_str();
     cli.add_option("--data-dir", run.dataDir, "where preferences and saves live (default: $SPINNERCITY_DATA_DIR, else the XDG data dir)");
@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     cli.add_option("--log-file", run.logFile, "append the game's log to this file");
     cli.add_flag("--autoplay", run.autoplay, "headless: let the bot play");
     cli.add_flag("--verbose", run.verbose, "print the game's log on stderr");
+    cli.add_option("--screenshot", run.screenshot, "window: write a PNG of the last frame to this file");
+    cli.add_flag("--fixed-frames", run.fixedFrames, "window: use --dt per frame instead of the clock");
     cli.add_flag("--check", check, "check every scene and template, then exit");
     try {
         cli.parse(argc, argv);

@@ -101,7 +101,7 @@ int run(const RunOptions& o) {
         return 1;
     }
 #ifdef SC_HAVE_DESKTOP
-    if (!eo.headless) return runDesktop(engine, o.scene);
+    if (!eo.headless) return runDesktop(engine, o);
 #endif
     Script script;
     if (!o.inputFile.empty()) {
@@ -111,7 +111,8 @@ int run(const RunOptions& o) {
             return 1;
         }
     }
-    for (long f = 0; o.frames <= 0 || f < o.frames; ++f) {
+    const long frames = o.frames < 0 ? 600 : o.frames;
+    for (long f = 0; frames == 0 || f < frames; ++f) {
         script.apply(engine, f);
         if (o.autoplay && autoplayStep) autoplayStep(engine);
         engine.frame();

@@ -9,7 +9,7 @@ namespace sc::app {
 struct RunOptions {
     bool headless = false;
     std::string scene = "MainMenu";
-    long frames = 600;
+    long frames = -1;  // headless: 600 unless given; window: until closed
     float frameTime = 1.0f / 60.0f;
     std::uint64_t seed = 1;
     std::string dataDir;
@@ -18,6 +18,9 @@ struct RunOptions {
     std::string logFile;
     bool autoplay = false;
     bool verbose = false;
+    // Window only: a PNG of the last frame, and fixed frame times (for screenshots in tests).
+    std::string screenshot;
+    bool fixedFrames = false;
 };
 
 int run(const RunOptions& options);

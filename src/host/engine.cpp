@@ -178,10 +178,12 @@ Engine* Engine::currentOrNull() { return gEngine; }
 
 SaveStore& Engine::saveStore() { return stores_->saveStore(); }
 
-void Engine::frame() {
+void Engine::frame() { frame(options_.frameTime); }
+
+void Engine::frame(float realSeconds) {
     gEngine = this;
     runPendingSwitch();
-    world_.frame(options_.frameTime);
+    world_.frame(realSeconds);
     runPendingSwitch();
     pollBackgroundLoads();
     input_.endFrame();

@@ -130,6 +130,7 @@ public:
 
     // ---- driving
     void frame();  // one frame of options().frameTime
+    void frame(float realSeconds);  // one frame of measured wall time (the window)
     void frames(int n);
     // Frames until at least `realSeconds` of wall time have passed.
     void runFor(float realSeconds);

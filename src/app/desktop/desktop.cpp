@@ -6,8 +6,8 @@
 #include "host/engine.h"
 
 namespace sc::app {
-int runDesktop(sc::host::Engine& engine, const std::string& scene) {
-    std::cout << "The window is coming; running " << scene << " headless for 10 seconds instead.\n";
+int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
+    std::cout << "The window is coming; running " << options.scene << " headless for 10 seconds instead.\n";
     engine.runFor(10.0f);
     return 0;
 }

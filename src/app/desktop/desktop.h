@@ -1,13 +1,14 @@
 // The desktop front end: an SDL2 window with an OpenGL renderer, input and sound.
 #pragma once
 
-#include <string>
+#include "app/runner.h"
 
 namespace sc::host {
 class Engine;
 }
 
 namespace sc::app {
-// Runs the game in a window until the player closes it; the exit code of the program.
-int runDesktop(sc::host::Engine& engine, const std::string& scene);
+// Runs the game in a window until the player closes it (or for `options.frames` frames when
+// that is set); the exit code of the program.
+int runDesktop(sc::host::Engine& engine, const RunOptions& options);
 }  // namespace sc::app
