@@ -10,6 +10,7 @@
 
 #include "app/runner.h"
 #include "host/content.h"
+#include "frame/schema.h"
 #include "host/engine.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", run.screenshot, "window: write a PNG of the last frame to this file");
     cli.add_flag("--fixed-frames", run.fixedFrames, "window: use --dt per frame instead of the clock");
     cli.add_flag("--check", check, "check every scene and template, then exit");
+    bool describe = false;
+    cli.add_flag("--classes", describe, "list every behaviour class with the fields scenes set and its methods");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -37,6 +40,16 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : 2;
     }
 
+    if (describe) {
+        for (auto& [name, cls] : sc::ClassRegistry::instance().all()) {
+            std::cout << name << (cls.isStateHook ? " (state hook)" : "") << '\n';
+            for (auto& f : cls.fields)
+                if (f.sceneSet) std::cout << "  field " << f.name << (f.refKind.empty() ? "" : " -> " + f.refKind) << '\n';
+            for (auto& m : cls.methods)
+                std::cout << "  method " << m.name << (m.arg == sc::ArgType::Int ? "(int)" : m.arg == sc::ArgType::Placement ? "(placement)" : "()") << '\n';
+        }
+        return 0;
+    }
     if (check) {
         sc::host::EngineOptions o;
         if (!run.contentDir.empty()) o.contentDir = run.contentDir;

@@ -77,8 +77,8 @@ std::string dataDirFor(const RunOptions& o) {
 
 }  // namespace
 
-// Implemented by the autoplay bot when it is built; the plain runner does nothing extra.
-void autoplayStep(host::Engine& engine) __attribute__((weak));
+// The autoplay bot (autoplay.cpp): one step of play before each frame.
+void autoplayStep(host::Engine& engine);
 
 int run(const RunOptions& o) {
     host::EngineOptions eo;
@@ -114,7 +114,7 @@ int run(const RunOptions& o) {
     const long frames = o.frames < 0 ? 600 : o.frames;
     for (long f = 0; frames == 0 || f < frames; ++f) {
         script.apply(engine, f);
-        if (o.autoplay && autoplayStep) autoplayStep(engine);
+        if (o.autoplay) autoplayStep(engine);
         engine.frame();
         if (engine.quitRequested()) break;
     }
