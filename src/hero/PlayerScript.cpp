@@ -45,6 +45,49 @@ void levelFailSound() {
 #endif
 }
 
+void buttonSound() {
+#ifdef SC_HERO_HAS_AUDIO
+    if (auto* am = AudioManager::_Instance.get()) am->buttonSound();
+#endif
+}
+
+void buttonSound1() {
+#ifdef SC_HERO_HAS_AUDIO
+    if (auto* am = AudioManager::_Instance.get()) am->buttonSound1();
+#endif
+}
+
+bool busy(const Ref<GameObject>& effect) { return effect && effect->activeSelf(); }
+
+// One row per magic attack: what guards it, what it plays, and what it sets going.
+struct MagicAttack {
+    int number;
+    Ref<GameObject> PlayerScript::*guard;
+    std::string_view state;
+    Ref<GameObject> PlayerScript::*immediate;  // switched on at once, or null
+    std::string_view delayedCall;              // empty: none
+    float delay;
+};
+
+constexpr float kSlowMotion = 0.2f;
+
+const MagicAttack kMagicAttacks[] = {
+    {1, &PlayerScript::Effect1, "Attack1", nullptr, "PlayAnim1", 0.5f},
+    {2, &PlayerScript::Effect2, "Attack2", nullptr, "PlayAnim2", 0.5f},
+    {3, &PlayerScript::Effect3, "Attack3", nullptr, "PlayAnim3", 0.1f},
+    {4, &PlayerScript::Effect4, "Attack4", nullptr, "PlayAnim4", 1.2f},
+    {5, &PlayerScript::Effect8, "Attack5", nullptr, "PlayAnim5", 1.0f},
+    {6, &PlayerScript::Effect4, "Attack6", &PlayerScript::Effect4, "", 0},
+    {7, &PlayerScript::Effect13, "Attack7", &PlayerScript::Effect13, "TurnOffAnim7", 4.5f},
+    {8, &PlayerScript::Effect14, "Attack8", nullptr, "PlayAnim8", 1.15f},
+    {9, &PlayerScript::Effect15, "Attack9", nullptr, "PlayAnim9", 1.3f},
+    {10, &PlayerScript::Effect10, "Attack10", &PlayerScript::Effect1, "", 0},
+    {11, &PlayerScript::Effect11, "Attack11", &PlayerScript::Effect1, "", 0},
+    {12, &PlayerScript::Effect12, "Attack12", &PlayerScript::Effect1, "", 0},
+    // 16 is a second form of 6 with its own effect.
+    {16, &PlayerScript::Effect7, "Attack6", &PlayerScript::Effect7, "PlayAnim16", 0.5f},
+};
+
 }  // namespace
 
 void PlayerScript::describe(Schema<PlayerScript>& s) {
@@ -132,6 +175,24 @@ void PlayerScript::describe(Schema<PlayerScript>& s) {
     s.method("CollisionOff", &P::CollisionOff);
     s.method("CollisionOnK", &P::CollisionOnK);
     s.method("CollisionOffK", &P::CollisionOffK);
+    s.method("animate", &P::animate);
+    s.method("Throw", &P::Throw);
+    s.method("MajicEffect1", &P::MajicEffect1);
+    s.method("EffectPanelTurnOn", &P::EffectPanelTurnOn);
+    s.method("ChangeMagicEffect", &P::ChangeMagicEffect);
+    s.method("PlayAnim1", &P::PlayAnim1);
+    s.method("PlayAnim2", &P::PlayAnim2);
+    s.method("PlayAnim3", &P::PlayAnim3);
+    s.method("PlayAnim4", &P::PlayAnim4);
+    s.method("PlayAnim5", &P::PlayAnim5);
+    s.method("PlayAnim6", &P::PlayAnim6);
+    s.method("PlayAnim8", &P::PlayAnim8);
+    s.method("PlayAnim9", &P::PlayAnim9);
+    s.method("PlayAnim16", &P::PlayAnim16);
+    s.method("TurnOffAnim3", &P::TurnOffAnim3);
+    s.method("TurnOffAnim4", &P::TurnOffAnim4);
+    s.method("TurnOffAnim7", &P::TurnOffAnim7);
+    s.method("TurnOffAnim9", &P::TurnOffAnim9);
 }
 
 // ------------------------------------------------------------------------------ lifecycle
@@ -284,6 +345,94 @@ void PlayerScript::loseHealth(int cost, bool heard) {
     setShown(Controls, false);
     setShown(youLose, true);
 }
+
+// ------------------------------------------------------------------------------ Spinners
+
+void PlayerScript::animate() {
+    // An empty stock refuses the throw here; Throw itself never refuses.
+    if (spinnerNumber != 0 && anim) anim->setTrigger(params::Throw);
+}
+
+void PlayerScript::Throw() {
+    spinnerNumber -= 1;
+    launchSpinner(spinner, spinnerShooter);
+    launchSpinner(spinner2, spinnerShooter2);
+    launchSpinner(spinner3, spinnerShooter3);
+    lockOn();
+}
+
+// All three fly parallel, the way the hero faces, whatever way their launch points face.
+void PlayerScript::launchSpinner(const TemplateRef& tmpl, const Ref<GameObject>& launchPoint) {
+    if (!tmpl || !launchPoint) return;
+    GameObject* s = scene::clone(tmpl, launchPoint->transform().position(), transform().rotation());
+    if (!s) return;
+    if (auto* body = s->getComponent<RigidBody>()) body->addForce(transform().forward() * shootSpeed);
+}
+
+void PlayerScript::lockOn() {
+    if (!rayCaster) return;
+    const Transform& from = rayCaster->transform();
+    auto hit = physics::raycast(from.position(), from.forward(), rayheight);
+    if (!hit || !hit->collider || !hit->collider->gameObject().compareTag(tags::Target)) return;
+    GameObject* closeUp = scene::findByName(names::CameraX);
+    if (!closeUp) return;
+    playerCam = closeUp;
+    if (auto* camera = closeUp->getComponent<Camera>()) camera->setEnabled(true);
+    time::setScale(kSlowMotion);
+    setShown(mainCam, false);
+    setShown(playerCam, true);
+}
+
+// ------------------------------------------------------------------------------ magic
+
+void PlayerScript::MajicEffect1(int i) {
+    for (const MagicAttack& a : kMagicAttacks) {
+        if (a.number != i) continue;
+        if (busy(this->*a.guard)) return;
+        if (anim) anim->play(a.state);
+        if (a.immediate) setShown(this->*a.immediate, true);
+        if (!a.delayedCall.empty()) invoke(a.delayedCall, a.delay);
+        return;
+    }
+}
+
+void PlayerScript::EffectPanelTurnOn() {
+    if (!EffectPanel || EffectPanel->activeSelf()) return;
+    buttonSound();
+    EffectPanel->setActive(true);
+}
+
+void PlayerScript::ChangeMagicEffect(int effect) {
+    if (effect >= 1 && effect <= 4) {
+        const Ref<GameObject>* buttons[] = {&EffectBtn1, &EffectBtn2, &EffectBtn3, &EffectBtn4};
+        for (int n = 1; n <= 4; ++n) setShown(*buttons[n - 1], n == effect);
+    }
+    buttonSound1();
+    if (EffectPanel && EffectPanel->activeSelf()) EffectPanel->setActive(false);
+}
+
+void PlayerScript::PlayAnim1() { setShown(Effect1, true); }
+void PlayerScript::PlayAnim2() { setShown(Effect2, true); }
+void PlayerScript::PlayAnim3() {
+    setShown(Effect12, true);
+    invoke("TurnOffAnim3", 2.8f);
+}
+void PlayerScript::PlayAnim4() {
+    setShown(Effect10, true);
+    invoke("TurnOffAnim4", 1.5f);
+}
+void PlayerScript::PlayAnim5() { setShown(Effect8, true); }
+void PlayerScript::PlayAnim6() { setShown(Effect4, true); }
+void PlayerScript::PlayAnim8() { setShown(Effect14, true); }
+void PlayerScript::PlayAnim9() {
+    setShown(Effect15, true);
+    invoke("TurnOffAnim9", 5.0f);
+}
+void PlayerScript::PlayAnim16() { setShown(Effect7, true); }
+void PlayerScript::TurnOffAnim3() { setShown(Effect12, false); }
+void PlayerScript::TurnOffAnim4() { setShown(Effect10, false); }
+void PlayerScript::TurnOffAnim7() { setShown(Effect13, false); }
+void PlayerScript::TurnOffAnim9() { setShown(Effect15, false); }
 
 // ------------------------------------------------------------------------------ helpers
 

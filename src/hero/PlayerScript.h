@@ -96,6 +96,29 @@ public:
     // Enemy ray gunfire: costs `amount` (the argument, not the field). The point is not used.
     void takeDamage(int amount, Vec3 hitpoint);
 
+    // Spinners: the Spinner button asks for a throw, the throw animation's release event throws.
+    void animate();
+    void Throw();
+
+    // Magic: the attack buttons fire attack `i`; the chooser panel picks the visible button.
+    void MajicEffect1(int i);
+    void EffectPanelTurnOn();
+    void ChangeMagicEffect(int effect);
+    // Delayed calls of the attacks (and PlayAnim6 for animation events).
+    void PlayAnim1();
+    void PlayAnim2();
+    void PlayAnim3();
+    void PlayAnim4();
+    void PlayAnim5();
+    void PlayAnim6();
+    void PlayAnim8();
+    void PlayAnim9();
+    void PlayAnim16();
+    void TurnOffAnim3();
+    void TurnOffAnim4();
+    void TurnOffAnim7();
+    void TurnOffAnim9();
+
 private:
     void idleDance();
     void joystickToAnimation();
@@ -104,6 +127,8 @@ private:
     void loseHealth(int cost, bool heard);
     void setAnimBool(std::string_view name, bool value);
     void refreshSpinnerLabel();
+    void launchSpinner(const TemplateRef& tmpl, const Ref<GameObject>& launchPoint);
+    void lockOn();
 };
 
 }  // namespace sc

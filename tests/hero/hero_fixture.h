@@ -76,3 +76,14 @@ struct HeroScene {
 };
 
 }  // namespace sc::test
+
+namespace sc::test {
+
+// Engine options that find the hero's test templates (a Spinner) beside these tests.
+inline host::EngineOptions heroContent() {
+    host::EngineOptions o;
+    o.contentDir = std::string(SC_CONTENT_DIR) + "/../tests/hero/content";
+    return o;
+}
+
+}  // namespace sc::test

@@ -1,0 +1,7 @@
+#include "hero/EffectsCollection.h"
+
+namespace sc {
+
+SC_BEHAVIOUR(EffectsCollection);
+
+}  // namespace sc

@@ -1,0 +1,7 @@
+#include "hero/MagicDetect.h"
+
+namespace sc {
+
+SC_BEHAVIOUR(MagicDetect);
+
+}  // namespace sc
