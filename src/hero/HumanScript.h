@@ -4,6 +4,7 @@
 // It has no Spinners, magic, flight, idle dance or reaction to gunfire.
 #pragma once
 
+#include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 
 namespace sc {
@@ -19,7 +20,7 @@ public:
     float jumpSpeed = 100;         // size of the jump force
     Ref<Animator> anim;            // own animation controller, taken before the first frame
     HumanAnimationStates currentState = HumanAnimationStates::Idle;  // written by the state hook
-    Ref<Behaviour> enemy;
+    Ref<EnemyScript> enemy;
     EnemyAnimationStates enemyStates = EnemyAnimationStates::Idle;
     int startingHealth = 100;
     int currentHealth = 0;

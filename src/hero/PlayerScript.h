@@ -7,6 +7,7 @@
 // them by name, also those no logic reads.
 #pragma once
 
+#include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 
 namespace sc {
@@ -23,7 +24,7 @@ public:
     float jumpSpeed = 100;              // downward force of `downForce`
     Ref<Animator> anim;                 // own animation controller, taken before the first frame
     DiraAnimationStates currentState = DiraAnimationStates::Idle;  // written by the state hook
-    Ref<Behaviour> enemy;
+    Ref<EnemyScript> enemy;
     EnemyAnimationStates enemyStates = EnemyAnimationStates::Idle;
     int startingHealth = 100;
     int currentHealth = 0;
