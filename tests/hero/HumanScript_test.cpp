@@ -21,13 +21,18 @@ struct HumanScene {
     Slider* slider = nullptr;
     GameObject* youLose = nullptr;
     GameObject* controls = nullptr;
+    int volumes = 0;
 
     void build(const std::function<void(HumanScript&)>& configure = {}) {
+        // The slabs stand well away from the body: these tests hand contacts over themselves,
+        // and real ones from the physics would mix in.
         ground = engine.spawn("Street");
         ground->setLayer(layers::kGroundNumber);
+        ground->transform().setPosition({100, 0, 0});
         ground->addComponent<Collider>();
         kerb = engine.spawn("Kerb");
         kerb->setLayer(9);
+        kerb->transform().setPosition({-100, 0, 0});
         kerb->addComponent<Collider>();
         GameObject* effects = engine.spawn("Dust");
         for (auto*& p : fx) p = effects->addComponent<ParticleEffect>();
@@ -63,9 +68,11 @@ struct HumanScene {
     void leave(GameObject& other) { touch(other, kContactEnds); }
     int landings() const { return fx[0]->timesPlayed(); }
 
+    // Away from the body and from each other, so that only the touches handed over count.
     Collider* volume(std::string_view tag) {
         GameObject* o = engine.spawn(std::string(tag));
         o->setTag(std::string(tag));
+        o->transform().setPosition({0, 0, 100.0f + 5.0f * static_cast<float>(volumes++)});
         auto* c = o->addComponent<Collider>();
         c->isTrigger = true;
         return c;

@@ -268,11 +268,8 @@ TEST(HeroHealth, BulletsCostAmountSilently) {
         p.startingHealth = 12;
         p.amount = 4;
     });
-    GameObject* bullet = s.engine.spawn("Bullet");
-    bullet->setTag("Bullet");
-    bullet->addComponent<Collider>();
-    GameObject* rock = s.engine.spawn("Rock");
-    rock->addComponent<Collider>();
+    GameObject* bullet = &s.volume("Bullet")->gameObject();
+    GameObject* rock = &s.volume("Untagged")->gameObject();
 
     s.contact(*rock);
     EXPECT_EQ(s.player->currentHealth, 12);

@@ -56,10 +56,12 @@ struct HeroScene {
         engine.frame();  // first-frame event: the hero takes its own parts
     }
 
-    // An enemy hit volume (or any tagged collider) touching the hero's trigger events.
+    // A tagged collider whose touches the tests hand to the hero themselves. It stands well
+    // away, so that the physics adds no touches of its own.
     Collider* volume(std::string_view tag) {
         GameObject* o = engine.spawn(std::string(tag) + "Volume");
         o->setTag(std::string(tag));
+        o->transform().setPosition({0, 0, 100.0f + 5.0f * static_cast<float>(spawned_++)});
         auto* c = o->addComponent<Collider>();
         c->isTrigger = true;
         return c;
@@ -73,6 +75,9 @@ struct HeroScene {
     }
 
     bool param(std::string_view name) const { return anim->getBool(name); }
+
+private:
+    int spawned_ = 0;
 };
 
 }  // namespace sc::test
