@@ -181,6 +181,9 @@ public:
     bool isPlaying() const { return playing_; }
     int timesPlayed() const { return plays_; }
 
+    // Plays on switching on when `playOnAwake`; stops when switched off.
+    void onLiveChanged(bool live) override;
+
     float startTime_ = -1;  // engine side: game time of the current play
 
 private:

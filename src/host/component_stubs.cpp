@@ -62,18 +62,6 @@ void NavAgent::onLiveChanged(bool) {}
 void NavAgent::onDestroyed() {}
 // ---- end of navigation section
 
-// ---- sound and platform section (replaced by the sound subsystem and the platform stand-ins)
-void AudioSource::playOneShot(ClipRef) {}
-void AudioSource::play() {}
-void AudioSource::stop() {}
-bool AudioSource::isPlaying() const { return false; }
-void AudioSource::onLiveChanged(bool) {}
-void MinimapMarker::remove(bool immediate) {
-    removed_ = true;
-    removedImmediately_ = immediate;
-}
-void SelfDeactivate::onLiveChanged(bool) {}
-// ---- end of sound and platform section
 
 }  // namespace sc
 
