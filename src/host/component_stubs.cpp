@@ -64,8 +64,3 @@ void NavAgent::onDestroyed() {}
 
 
 }  // namespace sc
-
-namespace sc::audio {
-// ---- sound clips (replaced by the sound subsystem)
-ClipRef clip(std::string_view) { return nullptr; }
-}  // namespace sc::audio

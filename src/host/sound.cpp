@@ -262,7 +262,9 @@ std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& r
         }
         for (auto& n : l.notes) {
             const float len = n.beats * l.beat;
-            if (n.frequency > 0) render(l, n.frequency, n.frequency, len, at, samples, noise);
+            // A noise layer's notes are beats of its own cut-off; a tone's notes are pitches.
+            if (n.frequency > 0 && l.wave == Wave::Noise) render(l, l.from, l.to, len, at, samples, noise);
+            else if (n.frequency > 0) render(l, n.frequency, n.frequency, len, at, samples, noise);
             at += static_cast<std::size_t>(len * kRecipeSampleRate);
         }
     }

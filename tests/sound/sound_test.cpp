@@ -1,0 +1,294 @@
+// Sound on the headless engine: clips from recipes and WAV files, one-shots that overlap, the
+// music source, the listener pause and the player's master mute.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "frame/frame.h"
+#include "host/engine.h"
+#include "host/sound.h"
+
+using namespace sc;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path dir = fs::temp_directory_path() / ("sc-sound-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempDir() { fs::create_directories(dir); }
+    ~TempDir() { fs::remove_all(dir); }
+};
+
+std::vector<std::string> recipeProblems(const std::string& text) {
+    std::vector<std::string> problems;
+    auto clip = host::synthesiseClip("x", nlohmann::json::parse(text), "sounds/x.json", problems);
+    EXPECT_EQ(clip == nullptr, !problems.empty());
+    return problems;
+}
+
+// A scene with a sound player: a source on its own object, and a music object that starts
+// switched off, as the audio manager's scenes have them.
+constexpr const char* kScene = R"({"objects": [
+    {"name": "Sounds", "components": [{"kind": "AudioSource"}]},
+    {"name": "Music", "active": false, "components": [
+        {"kind": "AudioSource", "clip": "music", "playOnEnable": true, "loop": true}]}
+]})";
+
+struct SoundScene : ::testing::Test {
+    host::Engine engine;
+    AudioSource* sounds = nullptr;
+    AudioSource* music = nullptr;
+    host::SoundSystem* system = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(engine.loadSceneText(kScene));
+        sounds = scene::findByPath("/Sounds")->getComponent<AudioSource>();
+        music = scene::findByPath("/Music")->getComponent<AudioSource>();
+        system = host::SoundSystem::current();
+        ASSERT_NE(system, nullptr);
+    }
+    const host::Recorder::Sound& last() { return engine.recorder().sounds.back(); }
+};
+
+}  // namespace
+
+TEST(SoundRecipes, BrokenRecipesSayWhereAndWhat) {
+    struct Case {
+        const char* recipe;
+        const char* expected;  // part of the first problem
+    };
+    const Case cases[] = {
+        {R"({"layers": []})", "sounds/x.json: /layers: expected a list of at least one layer"},
+        {R"({"layers": [{"wave": "hum", "length": 1}]})", "/layers/0/wave: expected one of sine"},
+        {R"({"layers": [{"wave": "sine"}]})", "/layers/0/length: expected a length in seconds"},
+        {R"({"layers": [{"wave": "sine", "length": "long"}]})", "/layers/0/length: expected a number"},
+        {R"({"layers": [{"wave": "sine", "length": 0.1, "from": -5}]})", "/layers/0/from: expected a number from 1 to 20000"},
+        {R"({"layers": [{"wave": "sine", "length": 0.1, "pitch": 3}]})", "/layers/0/pitch: unknown setting"},
+        {R"({"volume": 1, "layers": [{"wave": "sine", "length": 0.1}]})", "/volume: unknown setting"},
+        {R"({"layers": [{"wave": "square", "notes": ["C5", "H2"]}]})", "/layers/0/notes/1: expected a note"},
+        {R"({"layers": [{"wave": "square", "notes": ["C9"]}]})", "/layers/0/notes/0: expected an octave"},
+        {R"({"layers": [{"wave": "square", "notes": ["C5:0"]}]})", "/layers/0/notes/0: expected a beat count"},
+    };
+    for (auto& c : cases) {
+        auto problems = recipeProblems(c.recipe);
+        ASSERT_FALSE(problems.empty()) << c.recipe;
+        EXPECT_NE(problems.front().find(c.expected), std::string::npos) << c.recipe << "\n  gave: " << problems.front();
+    }
+}
+
+TEST(SoundRecipes, LengthComesFromLayersNotesOrTheGivenSeconds) {
+    struct Case {
+        const char* recipe;
+        float seconds;
+    };
+    const Case cases[] = {
+        {R"({"layers": [{"wave": "sine", "length": 0.1}, {"wave": "noise", "start": 0.2, "length": 0.3}]})", 0.5f},
+        {R"({"layers": [{"wave": "square", "notes": ["C5", "-", "E5:2"], "beat": 0.25}]})", 1.0f},
+        {R"({"seconds": 2, "layers": [{"wave": "triangle", "length": 0.5}]})", 2.0f},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> problems;
+        auto clip = host::synthesiseClip("x", nlohmann::json::parse(c.recipe), "x.json", problems);
+        ASSERT_NE(clip, nullptr) << c.recipe << (problems.empty() ? "" : problems.front());
+        EXPECT_NEAR(clip->seconds(), c.seconds, 1e-3) << c.recipe;
+    }
+}
+
+TEST(SoundRecipes, SamplesStayInRangeAndARestIsSilent) {
+    std::vector<std::string> problems;
+    auto clip = host::synthesiseClip(
+        "x", nlohmann::json::parse(R"({"gain": 4, "layers": [{"wave": "square", "notes": ["A4", "-"], "beat": 0.5, "gain": 4}]})"),
+        "x.json", problems);
+    ASSERT_NE(clip, nullptr);
+    const auto& s = clip->samples();
+    float loudest = 0, restLoudest = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        ASSERT_LE(std::abs(s[i]), 1.0f);
+        float& peak = i < s.size() / 2 ? loudest : restLoudest;
+        peak = std::max(peak, std::abs(s[i]));
+    }
+    EXPECT_GT(loudest, 0.9f);
+    EXPECT_EQ(restLoudest, 0.0f);
+}
+
+TEST(SoundRecipes, EveryShippedClipIsMadeAndTheGameFindsItsSounds) {
+    const std::string dir = SC_CONTENT_DIR;
+    auto problems = host::ClipLibrary::shared().checkAll(dir);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    for (const char* name : {"click", "click2", "punch", "hurt", "shot", "death", "fanfare", "fail", "tick", "music"}) {
+        const host::SoundClip* clip = host::ClipLibrary::shared().find(dir, name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GT(clip->seconds(), 0.01f) << name;
+        EXPECT_LT(clip->seconds(), 10.0f) << name;
+    }
+}
+
+TEST(SoundRecipes, ClipNamesStayInsideTheSoundsFolder) {
+    host::Engine engine;
+    EXPECT_EQ(audio::clip("../scenes/MainMenu"), nullptr);
+    EXPECT_EQ(audio::clip(""), nullptr);
+    EXPECT_EQ(audio::clip("no-such-sound"), nullptr);
+    EXPECT_EQ(audio::clip("click"), audio::clip("click")) << "a clip is made once and shared";
+}
+
+TEST(SoundWav, StereoSixteenBitIsMixedToMono) {
+    TempDir tmp;
+    fs::create_directories(tmp.dir / "sounds");
+    // 4 frames, left/right: (+max, +max) (-max, -max) (+max, -max) (0, 0) at 8000 Hz.
+    const std::int16_t frames[] = {32767, 32767, -32768, -32768, 32767, -32768, 0, 0};
+    auto put32 = [](std::ofstream& f, std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [](std::ofstream& f, std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    {
+        std::ofstream f(tmp.dir / "sounds" / "beep.wav", std::ios::binary);
+        f.write("RIFF", 4);
+        put32(f, 36 + sizeof frames);
+        f.write("WAVEfmt ", 8);
+        put32(f, 16);
+        put16(f, 1);
+        put16(f, 2);
+        put32(f, 8000);
+        put32(f, 8000 * 4);
+        put16(f, 4);
+        put16(f, 16);
+        f.write("data", 4);
+        put32(f, sizeof frames);
+        f.write(reinterpret_cast<const char*>(frames), sizeof frames);
+    }
+    const host::SoundClip* clip = host::ClipLibrary::shared().find(tmp.dir.string(), "beep");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->sampleRate(), 8000);
+    ASSERT_EQ(clip->samples().size(), 4u);
+    EXPECT_NEAR(clip->samples()[0], 1.0f, 1e-3);
+    EXPECT_NEAR(clip->samples()[1], -1.0f, 1e-3);
+    EXPECT_NEAR(clip->samples()[2], 0.0f, 1e-3);
+    EXPECT_NEAR(clip->seconds(), 4.0f / 8000, 1e-6);
+
+    std::ofstream(tmp.dir / "sounds" / "junk.wav") << "not a wave";
+    EXPECT_EQ(host::ClipLibrary::shared().find(tmp.dir.string(), "junk"), nullptr);
+    auto problems = host::ClipLibrary::shared().checkAll(tmp.dir.string());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("junk.wav: expected a RIFF WAVE file"), std::string::npos);
+}
+
+TEST_F(SoundScene, TwoOneShotsInOneFrameBothPlayOverEachOther) {
+    sounds->playOneShot(audio::clip("death"));
+    sounds->playOneShot(audio::clip("death"));
+    EXPECT_EQ(engine.recorder().countSound("death"), 2);
+    EXPECT_EQ(system->voices().size(), 2u);
+    engine.frames(3);
+    // The second did not cut the first: both are still sounding, side by side.
+    ASSERT_EQ(system->voices().size(), 2u);
+    EXPECT_EQ(system->voices()[0].position, system->voices()[1].position);
+    EXPECT_TRUE(sounds->isPlaying());
+    EXPECT_TRUE(last().audible);
+}
+
+TEST_F(SoundScene, AOneShotEndsAfterItsLengthOfRealTimeEvenWhileTheGameIsPaused) {
+    time::setScale(0);
+    const float length = audio::clip("click")->seconds();
+    sounds->playOneShot(audio::clip("click"));
+    engine.frame();
+    EXPECT_TRUE(sounds->isPlaying());
+    engine.runFor(length + 0.05f);
+    EXPECT_FALSE(sounds->isPlaying());
+    EXPECT_TRUE(system->voices().empty());
+}
+
+TEST_F(SoundScene, NothingPlaysWithoutAClipOrOnASwitchedOffSource) {
+    sounds->playOneShot(nullptr);
+    sounds->setEnabled(false);
+    sounds->playOneShot(audio::clip("shot"));
+    EXPECT_TRUE(engine.recorder().sounds.empty());
+    EXPECT_TRUE(system->voices().empty());
+}
+
+TEST_F(SoundScene, MusicStartsOnActivationAndStopsOnDeactivation) {
+    EXPECT_FALSE(music->isPlaying());
+    music->gameObject().setActive(true);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(engine.recorder().countSound("music"), 1);
+    engine.runFor(audio::clip("music")->seconds() + 1);  // a loop does not run out
+    EXPECT_TRUE(music->isPlaying());
+    music->gameObject().setActive(false);
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_TRUE(system->voices().empty());
+    music->gameObject().setActive(true);
+    EXPECT_EQ(engine.recorder().countSound("music"), 2) << "each activation starts the music again";
+}
+
+TEST_F(SoundScene, PlayRestartsTheSourcesOwnClipWhileOneShotsGoOn) {
+    music->gameObject().setActive(true);
+    sounds->clip = audio::clip("fanfare");
+    sounds->play();
+    sounds->playOneShot(audio::clip("death"));
+    engine.frames(5);
+    sounds->play();
+    ASSERT_EQ(system->voices().size(), 3u);  // the music, the death and the restarted fanfare
+    EXPECT_EQ(system->voices().back().position, 0.0);
+    sounds->stop();
+    EXPECT_FALSE(sounds->isPlaying());
+    EXPECT_TRUE(music->isPlaying()) << "stopping one source leaves the others";
+}
+
+TEST_F(SoundScene, ListenerPauseSilencesHoldsPlaybackAndOutlivesASceneLoad) {
+    music->gameObject().setActive(true);
+    engine.frames(10);
+    const double heldAt = system->voices().front().position;
+    audio::setListenerPaused(true);
+    sounds->playOneShot(audio::clip("punch"));
+    sounds->playOneShot(audio::clip("punch"));
+    EXPECT_EQ(engine.recorder().countSound("punch"), 2);
+    EXPECT_FALSE(last().audible);
+    engine.frames(30);
+    ASSERT_EQ(system->voices().size(), 1u) << "one-shots during the pause are silence, not queued";
+    EXPECT_EQ(system->voices().front().position, heldAt);
+
+    ASSERT_TRUE(engine.loadSceneText(kScene));
+    EXPECT_TRUE(audio::listenerPaused());
+    scene::findByPath("/Sounds")->getComponent<AudioSource>()->playOneShot(audio::clip("shot"));
+    EXPECT_FALSE(last().audible);
+
+    audio::setListenerPaused(false);
+    scene::findByPath("/Sounds")->getComponent<AudioSource>()->playOneShot(audio::clip("shot"));
+    EXPECT_TRUE(last().audible);
+}
+
+TEST_F(SoundScene, MusicStartedDuringThePauseWaitsAndPlaysWhenItEnds) {
+    audio::setListenerPaused(true);
+    music->gameObject().setActive(true);
+    engine.frames(10);
+    ASSERT_TRUE(music->isPlaying());
+    EXPECT_EQ(system->voices().front().position, 0.0);
+    audio::setListenerPaused(false);
+    engine.frames(10);
+    EXPECT_GT(system->voices().front().position, 0.0);
+}
+
+TEST(SoundMute, TheSavedSettingMutesAndThePauseDoesNotUnmute) {
+    TempDir data;
+    host::EngineOptions o;
+    o.dataDir = data.dir.string();
+    {
+        host::Engine first(o);
+        EXPECT_FALSE(audio::masterMuted()) << "a new player hears sound";
+        prefs::setInt("sound", 0);
+    }
+    host::Engine engine(o);
+    EXPECT_TRUE(audio::masterMuted());
+    ASSERT_TRUE(engine.loadSceneText(kScene));
+    auto* src = scene::findByPath("/Sounds")->getComponent<AudioSource>();
+    audio::setListenerPaused(true);
+    audio::setListenerPaused(false);
+    EXPECT_TRUE(audio::masterMuted());
+    src->playOneShot(audio::clip("click"));
+    EXPECT_FALSE(engine.recorder().sounds.back().audible);
+    EXPECT_TRUE(src->isPlaying()) << "muted sounds still run their course, unheard";
+
+    audio::setMasterMuted(false);
+    src->playOneShot(audio::clip("click"));
+    EXPECT_TRUE(engine.recorder().sounds.back().audible);
+}
