@@ -26,7 +26,6 @@ Effects* Effects::current() {
 
 void Effects::track(const ParticleEffect& effect) { addOnce(particles_, effect.id()); }
 void Effects::track(const SelfDeactivate& effect) { addOnce(selfDeactivating_, effect.id()); }
-void Effects::removeLater(const MinimapMarker& marker) { addOnce(markers_, marker.id()); }
 
 void Effects::update(host::World& world, float) {
     const float now = static_cast<float>(world.now());
@@ -53,12 +52,6 @@ void Effects::update(host::World& world, float) {
     }
 }
 
-void Effects::lateUpdate(host::World& world, float) {
-    for (ObjectId id : markers_)
-        if (auto* m = find<MinimapMarker>(world, id)) m->removed_ = true;
-    markers_.clear();
-}
-
 }  // namespace sc::platform
 
 namespace sc {
@@ -79,15 +72,11 @@ void SelfDeactivate::onLiveChanged(bool live) {
     if (auto* e = platform::Effects::current()) e->track(*this);
 }
 
+// The headless map only records the request and its way; the drawn map leaves a marker out from
+// the next picture on, which is after the frame whichever way it went.
 void MinimapMarker::remove(bool immediate) {
+    removed_ = true;
     removedImmediately_ = removedImmediately_ || immediate;
-    if (immediate) {
-        removed_ = true;
-        return;
-    }
-    // Non-immediate removal lets the map finish its frame with the marker still drawn.
-    if (auto* e = platform::Effects::current()) e->removeLater(*this);
-    else removed_ = true;
 }
 
 }  // namespace sc

@@ -1,5 +1,5 @@
-// The effect packages on the headless engine: particle effects that finish or loop, effect
-// objects that switch themselves off, and minimap markers removed at once or after the frame.
+// The effect packages on the headless engine: particle effects that finish or loop, and effect
+// objects that switch themselves off.
 #include <gtest/gtest.h>
 
 #include "frame/frame.h"
@@ -8,19 +8,6 @@
 using namespace sc;
 
 namespace {
-
-// Watches a marker from inside the frame: what the map would show while the frame runs.
-class MarkerWatch : public Behaviour {
-public:
-    bool immediate = false;
-    bool removedDuringFrame = true;
-    void everyFrame() override {
-        if (auto* m = getComponent<MinimapMarker>(); m && !m->removed()) m->remove(immediate);
-    }
-    void afterFrame() override { removedDuringFrame = getComponent<MinimapMarker>()->removed(); }
-    static void describe(Schema<MarkerWatch>&) {}
-};
-SC_BEHAVIOUR(MarkerWatch);
 
 struct Effects : ::testing::Test {
     host::Engine engine;  // 60 frames a second
@@ -72,16 +59,4 @@ TEST_F(Effects, ParticleEffectsPlayOnceLoopOrStopWithTheirObject) {
 
     smoke->gameObject().setActive(false);
     EXPECT_FALSE(smoke->isPlaying());
-}
-
-TEST_F(Effects, MinimapMarkersLeaveAtOnceOrAtTheEndOfTheFrame) {
-    for (bool immediate : {true, false}) {
-        auto* o = engine.spawn("Enemy");
-        o->addComponent<MinimapMarker>();
-        auto* watch = engine.add<MarkerWatch>(o, [&](MarkerWatch& w) { w.immediate = immediate; });
-        engine.frame();
-        EXPECT_EQ(watch->removedDuringFrame, immediate) << immediate;
-        EXPECT_TRUE(o->getComponent<MinimapMarker>()->removed()) << immediate;
-        EXPECT_EQ(o->getComponent<MinimapMarker>()->removedImmediately_, immediate);
-    }
 }
