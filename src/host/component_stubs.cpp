@@ -43,24 +43,6 @@ const std::string& layerName(int) {
 // ---- end of physics section
 
 
-// ---- navigation section (replaced by the navigation subsystem)
-namespace {
-std::map<const NavAgent*, Vec3>& stubDestinations() {
-    static std::map<const NavAgent*, Vec3> d;
-    return d;
-}
-}  // namespace
-NavAgent::~NavAgent() { stubDestinations().erase(this); }
-void NavAgent::setDestination(Vec3 t) { stubDestinations()[this] = t; }
-Vec3 NavAgent::destination() const {
-    auto it = stubDestinations().find(this);
-    return it == stubDestinations().end() ? Vec3{} : it->second;
-}
-bool NavAgent::hasPath() const { return stubDestinations().count(this) > 0; }
-Vec3 NavAgent::velocity() const { return {}; }
-void NavAgent::onLiveChanged(bool) {}
-void NavAgent::onDestroyed() {}
-// ---- end of navigation section
 
 
 }  // namespace sc
