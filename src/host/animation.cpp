@@ -386,7 +386,7 @@ void Animation::remove(Animator* a) {
 }
 
 void Animation::advance(World& world, Animator& a, float dt) {
-    AnimatorState& s = *a.state;
+    AnimatorState& s = AnimatorState::ensure(a);  // the controller may have been named since
     if (!s.asset || s.current < 0) return;
     const ObjectId id = a.id();
     auto stillHere = [&] { return world.resolve(id) == &a && a.state->owner == this; };
@@ -519,8 +519,10 @@ host::Animation* animationOf() {
     return w ? w->subsystem<host::Animation>() : nullptr;
 }
 
+}  // namespace
+
 // The playback state, made (or remade after the controller name changed) on first use.
-AnimatorState& ensure(const Animator& constAnimator) {
+AnimatorState& AnimatorState::ensure(const Animator& constAnimator) {
     auto& a = const_cast<Animator&>(constAnimator);
     if (!a.state) a.state = new AnimatorState;
     AnimatorState& s = *a.state;
@@ -552,6 +554,10 @@ AnimatorState& ensure(const Animator& constAnimator) {
     s.entryPending = true;
     return s;
 }
+
+namespace {
+
+AnimatorState& ensure(const Animator& a) { return AnimatorState::ensure(a); }
 
 void setParam(Animator& a, std::string_view name, float value) {
     AnimatorState& s = ensure(a);

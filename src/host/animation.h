@@ -154,6 +154,7 @@ struct AnimatorState {
     host::Animation* owner = nullptr;
     std::size_t slot = static_cast<std::size_t>(-1);
 
+    static AnimatorState& ensure(const Animator& a);
     // Switches to a state at once and tells its hooks.
     static void enter(Animator& a, int stateIndex);
     static void runHooks(Animator& a, int stateIndex);

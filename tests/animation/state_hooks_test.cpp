@@ -1,11 +1,14 @@
 // The game's animation state hooks, on the shipped controllers of the hero and the human form.
 #include <gtest/gtest.h>
 
+#include "enemies/EnemyBehaviourScript.h"
+#include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 #include "hero/DiraBehaviourScript.h"
 #include "hero/HumanBehaviourScript.h"
 #include "hero/HumanScript.h"
 #include "hero/PlayerScript.h"
+#include "host/animation.h"
 #include "host/engine.h"
 
 using namespace sc;
@@ -114,4 +117,29 @@ TEST(StateHooks, AnAnimatedObjectWithoutTheBehaviourIsSkipped) {
     anim->play("Punch");
     engine.frames(3);
     EXPECT_EQ(anim->currentState(), "Punch");
+}
+
+TEST(EnemyOnItsController, TheHookFindsItsEnemyAndPassesNothingOn) {
+    host::Engine engine;
+    auto* body = engine.spawn("Enemy");
+    auto* anim = body->addComponent<Animator>();
+    anim->controller = "enemy";
+    auto* enemy = engine.add<EnemyScript>(body);
+    engine.frame();
+    const float health = enemy->EnemyHealth;
+    anim->play(states::GotHit);
+    anim->setBool(params::Death, true);
+    engine.frames(3);
+    EXPECT_EQ(anim->currentState(), "Death");
+    EXPECT_EQ(enemy->EnemyHealth, health);
+    EXPECT_FALSE(enemy->death) << "entering the death state tells the enemy nothing";
+    ASSERT_NE(anim->state, nullptr);
+    int hooks = 0;
+    for (auto& perState : anim->state->hooks)
+        for (auto& h : perState)
+            if (auto* e = dynamic_cast<EnemyBehaviourScript*>(h.get()); e && e->enemy) {
+                EXPECT_EQ(e->enemy.get(), enemy);
+                ++hooks;
+            }
+    EXPECT_EQ(hooks, 3) << "Idle, GotHit and Death were entered";
 }
