@@ -165,6 +165,23 @@ TEST(HeroMagic, TwoQuickCallsBothPass) {
     EXPECT_EQ(s.activeEffects(), std::vector<int>{1});
 }
 
+TEST(HeroMagic, AnEffectThatSwitchesItselfOffFreesItsAttack) {
+    MagicScene s;
+    s.buildMagic();
+    s.effect[1]->addComponent<SelfDeactivate>()->seconds = 1;
+    s.fire(1);
+    s.wait(0.6f);
+    ASSERT_TRUE(s.effect[1]->activeSelf());
+    s.fire(11);  // Effect11 is free, but attack 11 switches Effect1 on again: it is on already
+    s.anim->play("Idle");
+    s.fire(1);
+    EXPECT_EQ(s.anim->currentState(), "Idle");  // refused while Effect1 plays
+    s.wait(1.0f);
+    EXPECT_FALSE(s.effect[1]->activeSelf());
+    s.fire(1);
+    EXPECT_EQ(s.anim->currentState(), "Attack1");
+}
+
 TEST(HeroMagic, MissingEffectObjectsAreSkipped) {
     HeroScene s;
     s.build();
