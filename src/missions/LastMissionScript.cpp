@@ -1,0 +1,7 @@
+#include "missions/LastMissionScript.h"
+
+namespace sc {
+
+SC_BEHAVIOUR(LastMissionScript);
+
+}  // namespace sc

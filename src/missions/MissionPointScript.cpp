@@ -1,0 +1,7 @@
+#include "missions/MissionPointScript.h"
+
+namespace sc {
+
+SC_BEHAVIOUR(MissionPointScript);
+
+}  // namespace sc
