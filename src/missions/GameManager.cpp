@@ -109,9 +109,7 @@ void GameManager::takeOff() {
         show(*b, false);
     show(flyUp, true);
     show(flyDown, true);
-#ifdef SC_GAME_MANAGER_HAS_PLAYER
     if (auto* hero = playerScript.get()) hero->flying = true;
-#endif
     if (auto* a = anim.get()) a->setBool(params::Fly, true);
     if (auto* p = post.get()) p->setVignette(true);
     Shift = true;
@@ -119,9 +117,7 @@ void GameManager::takeOff() {
 }
 
 void GameManager::land() {
-#ifdef SC_GAME_MANAGER_HAS_PLAYER
     if (auto* hero = playerScript.get()) hero->flying = false;
-#endif
     // The magic buttons come back as the second and fourth only, whatever showed before.
     show(MagicDetectButton1, false);
     show(MagicDetectButton2, true);

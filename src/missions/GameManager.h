@@ -11,14 +11,7 @@
 
 #include "frame/frame.h"
 
-#if __has_include("hero/PlayerScript.h")
 #include "hero/PlayerScript.h"
-#define SC_GAME_MANAGER_HAS_PLAYER 1
-#else
-namespace sc {
-class PlayerScript;
-}
-#endif
 
 namespace sc {
 
@@ -98,9 +91,7 @@ public:
         s.field("rageValue", &GameManager::rageValue);
         s.field("flyButton", &GameManager::flyButton);
         s.field("spinnerButton", &GameManager::spinnerButton);
-#ifdef SC_GAME_MANAGER_HAS_PLAYER
         s.field("playerScript", &GameManager::playerScript);
-#endif
         s.field("flyUp", &GameManager::flyUp);
         s.field("flyDown", &GameManager::flyDown);
         s.field("anim", &GameManager::anim);

@@ -55,14 +55,15 @@ TEST(AudioManagerRequests, EachRequestPlaysItsOwnClipOnce) {
 
 TEST(AudioManagerRequests, AbsentClipOrMissingSourceIsSilent) {
     test::NamedClip clip("click");
-    Sounds noClips;
-    Sounds noSource(false, [&](AudioManager& m) {
-        for (const RequestRow& row : kRequests) m.*row.clip = &clip;
-    });
-    for (Sounds* s : {&noClips, &noSource}) {
-        for (const RequestRow& row : kRequests) EXPECT_TRUE(s->manager->callMethod(row.method)) << row.method;
-        EXPECT_TRUE(s->manager->callMethod("OnHuntingFishSound"));
-        EXPECT_TRUE(s->played().empty());
+    for (bool withSource : {true, false}) {
+        // With a source but no clips, or with every clip but no source.
+        Sounds s(withSource, [&](AudioManager& m) {
+            if (!withSource)
+                for (const RequestRow& row : kRequests) m.*row.clip = &clip;
+        });
+        for (const RequestRow& row : kRequests) EXPECT_TRUE(s.manager->callMethod(row.method)) << row.method;
+        EXPECT_TRUE(s.manager->callMethod("OnHuntingFishSound"));
+        EXPECT_TRUE(s.played().empty());
     }
 }
 

@@ -32,7 +32,11 @@ struct Switch {
         });
         engine.frame();
     }
-    const host::Recorder::Sound& lastSound() { return engine.recorder().sounds.back(); }
+    // Whether the last sound played could be heard; false when nothing played at all.
+    bool lastAudible() {
+        auto& played = engine.recorder().sounds;
+        return !played.empty() && played.back().audible;
+    }
 };
 
 TEST(SoundSwitch, OffAndOnStoreTheChoiceAndSwitchTheFaces) {
@@ -44,7 +48,7 @@ TEST(SoundSwitch, OffAndOnStoreTheChoiceAndSwitchTheFaces) {
     EXPECT_FALSE(s.on->activeSelf());
     EXPECT_TRUE(s.off->activeSelf());
     ASSERT_EQ(s.engine.recorder().countSound("click"), 1);
-    EXPECT_FALSE(s.lastSound().audible) << "the click of the off button is already silenced";
+    EXPECT_FALSE(s.lastAudible()) << "the click of the off button is already silenced";
 
     ASSERT_TRUE(s.sw->callMethod("soundon"));
     EXPECT_EQ(prefs::getInt(keys::sound, -1), 1);
@@ -53,7 +57,7 @@ TEST(SoundSwitch, OffAndOnStoreTheChoiceAndSwitchTheFaces) {
     EXPECT_TRUE(s.on->activeSelf());
     EXPECT_FALSE(s.off->activeSelf());
     ASSERT_EQ(s.engine.recorder().countSound("click"), 2);
-    EXPECT_TRUE(s.lastSound().audible);
+    EXPECT_TRUE(s.lastAudible());
 }
 
 // Actions that clear the listener pause (resume, restart, main menu) no longer bring sound
@@ -67,7 +71,8 @@ TEST(SoundSwitch, SoundStaysOffWhenSomethingElseClearsThePause) {
     EXPECT_FALSE(audio::listenerPaused());
     EXPECT_TRUE(audio::masterMuted());
     AudioManager::_Instance->buttonSound();
-    EXPECT_FALSE(s.lastSound().audible);
+    ASSERT_EQ(s.engine.recorder().countSound("click"), 2);
+    EXPECT_FALSE(s.lastAudible());
     EXPECT_EQ(prefs::getInt(keys::sound, -1), 0);
 }
 
