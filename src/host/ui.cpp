@@ -15,10 +15,11 @@ namespace {
 
 const bool kRegistered [[maybe_unused]] = registerSubsystem([] { return std::make_unique<ScreenControls>(); });
 
+// Layout and searches only read the scene, so they walk it in place.
 template <class F> void eachActive(GameObject* o, F& f) {
     if (!o->activeInHierarchy()) return;
     f(o);
-    for (auto* c : std::vector<GameObject*>(o->children())) eachActive(c, f);
+    for (auto* c : o->children()) eachActive(c, f);
 }
 
 std::string pathOf(const GameObject& o) {
@@ -87,7 +88,7 @@ Camera* renderingCamera(World& world) {
         for (auto* c : o->getComponents<Camera>())
             if (c->enabled() && (!best || c->depth > best->depth)) best = c;
     };
-    for (auto* r : std::vector<GameObject*>(world.roots())) eachActive(r, visit);
+    for (auto* r : world.roots()) eachActive(r, visit);
     return best;
 }
 
@@ -132,14 +133,14 @@ std::vector<ControlView> ScreenControls::layout(World& world) const {
             here = place(*r, parent, scale);
             groups[group].controls.push_back({o, o->getComponentInParent<Canvas>(), here, scale});
         }
-        for (auto* c : std::vector<GameObject*>(o->children())) self(self, c, group, here, scale);
+        for (auto* c : o->children()) self(self, c, group, here, scale);
     };
     auto findCanvases = [&](auto& self, GameObject* o) -> void {
         if (!o->activeInHierarchy()) return;
         if (o->getComponent<Canvas>()) return walk(walk, o, 0, screen, 1);
-        for (auto* c : std::vector<GameObject*>(o->children())) self(self, c);
+        for (auto* c : o->children()) self(self, c);
     };
-    for (auto* r : std::vector<GameObject*>(world.roots())) findCanvases(findCanvases, r);
+    for (auto* r : world.roots()) findCanvases(findCanvases, r);
     std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.sortOrder < b.sortOrder; });
     std::vector<ControlView> out;
     for (auto& g : groups) out.insert(out.end(), g.controls.begin(), g.controls.end());
