@@ -1,0 +1,98 @@
+#include "app/desktop/mixer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "host/engine.h"
+#include "host/sound.h"
+
+namespace sc::desktop {
+
+Mixer::Mixer() {
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_Log("no sound: %s", Mix_GetError());
+        return;
+    }
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate_, &format, &channels_);
+    // Many one-shots overlap in a fight; the mixer gives up a sound only when all are busy.
+    Mix_AllocateChannels(48);
+    open_ = true;
+}
+
+Mixer::~Mixer() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [clip, c] : chunks_) Mix_FreeChunk(c->chunk);
+    Mix_CloseAudio();
+}
+
+// The clip resampled (linearly) to the device rate, as 16-bit samples on every channel.
+Mix_Chunk* Mixer::chunkFor(const host::SoundClip& clip) {
+    auto& slot = chunks_[&clip];
+    if (slot) return slot->chunk;
+    slot = std::make_unique<Converted>();
+    const auto& in = clip.samples();
+    const double step = static_cast<double>(clip.sampleRate()) / rate_;
+    const std::size_t frames = in.empty() ? 0 : static_cast<std::size_t>(in.size() / step);
+    std::vector<std::int16_t> out(frames * channels_);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double at = f * step;
+        const std::size_t i = static_cast<std::size_t>(at);
+        const float frac = static_cast<float>(at - i);
+        const float a = in[std::min(i, in.size() - 1)], b = in[std::min(i + 1, in.size() - 1)];
+        const auto s = static_cast<std::int16_t>(std::clamp(a + (b - a) * frac, -1.0f, 1.0f) * 32767);
+        for (int c = 0; c < channels_; ++c) out[f * channels_ + c] = s;
+    }
+    slot->bytes.resize(out.size() * sizeof(std::int16_t));
+    if (!out.empty()) std::memcpy(slot->bytes.data(), out.data(), slot->bytes.size());
+    slot->chunk = Mix_QuickLoad_RAW(slot->bytes.data(), static_cast<Uint32>(slot->bytes.size()));
+    return slot->chunk;
+}
+
+void Mixer::sync(host::Engine& engine) {
+    if (!open_) return;
+    auto* sound = engine.world().subsystem<host::SoundSystem>();
+    if (!sound) return;
+    const bool paused = engine.listenerPaused, muted = engine.masterMuted;
+    const auto volumeOf = [&](float v) { return muted ? 0 : static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME); };
+
+    std::set<int> live;
+    for (const host::Voice& v : sound->voices()) {
+        live.insert(v.id);
+        if (playing_.count(v.id)) continue;
+        auto* clip = dynamic_cast<const host::SoundClip*>(v.clip);
+        Mix_Chunk* chunk = clip ? chunkFor(*clip) : nullptr;
+        if (!chunk) continue;
+        const int channel = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+        if (channel < 0) continue;
+        Mix_Volume(channel, volumeOf(v.volume));
+        if (paused) Mix_Pause(channel);
+        playing_[v.id] = {channel, chunk, v.volume};
+    }
+    for (auto it = playing_.begin(); it != playing_.end();) {
+        if (live.count(it->first)) {
+            ++it;
+            continue;
+        }
+        // Stopped by the game (or run out): halt it unless the channel already moved on.
+        if (Mix_GetChunk(it->second.channel) == it->second.chunk) Mix_HaltChannel(it->second.channel);
+        it = playing_.erase(it);
+    }
+    if (paused != paused_) {
+        if (paused) Mix_Pause(-1);
+        else Mix_Resume(-1);
+        paused_ = paused;
+    }
+    if (muted != muted_) {
+        for (auto& [id, p] : playing_) Mix_Volume(p.channel, volumeOf(p.volume));
+        muted_ = muted;
+    }
+}
+
+}  // namespace sc::desktop

@@ -1,0 +1,44 @@
+// The window's sound: plays the engine's voices through SDL2_mixer. The engine decides what
+// plays and for how long; this only mirrors its voice list onto mixer channels every frame.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace sc::host {
+class Engine;
+class SoundClip;
+}  // namespace sc::host
+
+namespace sc::desktop {
+
+class Mixer {
+public:
+    Mixer();
+    ~Mixer();
+    bool open() const { return open_; }
+    void sync(host::Engine& engine);
+
+private:
+    Mix_Chunk* chunkFor(const host::SoundClip& clip);
+    bool open_ = false;
+    bool paused_ = false;
+    bool muted_ = false;
+    struct Playing {
+        int channel;
+        Mix_Chunk* chunk;
+        float volume;
+    };
+    std::map<int, Playing> playing_;  // by voice id
+    struct Converted {
+        std::vector<unsigned char> bytes;
+        Mix_Chunk* chunk = nullptr;
+    };
+    std::map<const host::SoundClip*, std::unique_ptr<Converted>> chunks_;
+    int rate_ = 44100, channels_ = 2;
+};
+
+}  // namespace sc::desktop

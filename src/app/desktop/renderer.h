@@ -1,0 +1,65 @@
+// The window's picture: the world through the rendering camera (shapes in their own colours,
+// lines, effects, craters), then the canvases, the minimap, the vignette and the adverts.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/math.h"
+
+namespace sc::host {
+class Engine;
+}
+
+namespace sc::desktop {
+
+struct Mat4 {
+    std::array<float, 16> m{};  // column-major, as OpenGL takes it
+    static Mat4 identity();
+    Mat4 operator*(const Mat4& o) const;
+};
+
+class Font;
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    bool ready() const { return ready_; }
+    const std::string& error() const { return error_; }
+
+    // Draws one frame at the drawable size in pixels.
+    void draw(host::Engine& engine, int width, int height);
+    // The advert overlay covers the game until it times out or is tapped.
+    void showInterstitial(double untilRealTime) { interstitialUntil_ = untilRealTime; }
+    bool interstitialShown(double now) const { return now < interstitialUntil_; }
+    void closeInterstitial() { interstitialUntil_ = 0; }
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+        GLenum mode = GL_TRIANGLES;
+    };
+    Mesh makeMesh(const std::vector<float>& posNormal, GLenum mode = GL_TRIANGLES);
+    void drawWorld(host::Engine& engine, int width, int height);
+    void drawScreen(host::Engine& engine, int width, int height);
+    void drawMesh(const Mesh& mesh, const Mat4& model, Color color);
+    void rect(float x0, float y0, float x1, float y1, Color c);
+    void text(const std::string& s, float x, float y, float px, Color c, int align, float width);
+
+    bool ready_ = false;
+    std::string error_;
+    GLuint solid_ = 0, flat_ = 0, vignette_ = 0;
+    Mesh box_, sphere_, capsule_, plane_, line_, quad_;
+    Mat4 viewProj_;
+    std::unique_ptr<Font> font_;
+    int width_ = 0, height_ = 0;
+    double interstitialUntil_ = 0;
+};
+
+}  // namespace sc::desktop
