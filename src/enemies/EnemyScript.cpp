@@ -1,14 +1,9 @@
 #include "enemies/EnemyScript.h"
 
+#include "audio/AudioManager.h"
 #include "enemies/gunfire.h"
 #include "hero/HumanScript.h"
 #include "hero/PlayerScript.h"
-
-// The sound manager is built alongside the enemies; until it is in the tree enemies are silent.
-#if __has_include("audio/AudioManager.h")
-#include "audio/AudioManager.h"
-#define SC_ENEMIES_HAVE_AUDIO 1
-#endif
 
 namespace sc {
 
@@ -22,19 +17,13 @@ constexpr float kFinalFlashSeconds = 0.2f;
 
 // Sound requests go through the scene's shared manager; without one the enemy is silent.
 void deathSound() {
-#ifdef SC_ENEMIES_HAVE_AUDIO
     if (auto* a = AudioManager::_Instance.get()) a->EnemyDeath();
-#endif
 }
 void heavyPunchSound() {
-#ifdef SC_ENEMIES_HAVE_AUDIO
     if (auto* a = AudioManager::_Instance.get()) a->OnEnemyPunchSound();
-#endif
 }
 void shotSound() {
-#ifdef SC_ENEMIES_HAVE_AUDIO
     if (auto* a = AudioManager::_Instance.get()) a->OnShootingSound();
-#endif
 }
 }  // namespace
 
