@@ -145,7 +145,10 @@ void readStates(Reader& r, const json& j, ControllerAsset& c) {
         }
         r.onlyKeys(sj, ptr, {"name", "length", "loop", "speed", "rootMotion", "events", "hooks"});
         ControllerAsset::State s;
-        if (!sj.contains("name") || !r.text(sj["name"], ptr + "/name", s.name)) s.name = "#" + std::to_string(i);
+        if (!sj.contains("name") || !r.text(sj["name"], ptr + "/name", s.name)) {
+            s.name = std::to_string(i);
+            s.name.insert(0, 1, '#');  // a stand-in no transition can name
+        }
         if (s.name == "*") r.problem(ptr + "/name", "a name other than \"*\" (it stands for any state)");
         if (c.state(s.name) >= 0) r.problem(ptr + "/name", "a name not used by another state");
         if (sj.contains("length") && r.number(sj["length"], ptr + "/length", s.length, true) && s.length <= 0)

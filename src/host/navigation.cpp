@@ -605,7 +605,14 @@ void Navigation::resetCrowd() {
         dtFreeNavMeshQuery(query_);
         crowd_ = nullptr;
         query_ = nullptr;
+        return;
     }
+    // Medium-quality avoidance: a crowd of two hundred stays within a couple of milliseconds.
+    dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 3;
+    crowd_->setObstacleAvoidanceParams(0, &avoid);
 }
 
 void Navigation::ensureMesh(World& world) {
