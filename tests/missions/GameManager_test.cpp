@@ -261,6 +261,7 @@ TEST(GameManagerFlight, TakeOffAndLandingSwapTheControls) {
     GameObject* flyDown = button("FlyDown", false);
     auto* hero = engine.spawn("Hero");
     auto* anim = hero->addComponent<Animator>();
+    auto* player = engine.add<PlayerScript>(hero);
     auto* profile = engine.spawn("Camera")->addComponent<PostProcessProfile>();
     auto* gm = engine.add<GameManager>(engine.spawn("GameManager"), [&](GameManager& g) {
         g.MagicDetectButton1 = magic[0];
@@ -274,6 +275,7 @@ TEST(GameManagerFlight, TakeOffAndLandingSwapTheControls) {
         g.flyUp = flyUp;
         g.flyDown = flyDown;
         g.anim = anim;
+        g.playerScript = player;
         g.post = profile;
         g.time = 100;
     });
@@ -284,6 +286,7 @@ TEST(GameManagerFlight, TakeOffAndLandingSwapTheControls) {
     for (auto* o : ground) EXPECT_FALSE(o->activeSelf()) << o->name();
     EXPECT_TRUE(flyUp->activeSelf());
     EXPECT_TRUE(flyDown->activeSelf());
+    EXPECT_TRUE(player->flying);
     EXPECT_TRUE(anim->getBool(params::Fly));
     EXPECT_TRUE(profile->vignette);
     EXPECT_TRUE(gm->Shift);
@@ -298,6 +301,7 @@ TEST(GameManagerFlight, TakeOffAndLandingSwapTheControls) {
     for (auto* o : ground) EXPECT_TRUE(o->activeSelf()) << o->name();
     EXPECT_FALSE(flyUp->activeSelf());
     EXPECT_FALSE(flyDown->activeSelf());
+    EXPECT_FALSE(player->flying);
     EXPECT_FALSE(anim->getBool(params::Fly));
     EXPECT_FALSE(profile->vignette);
     EXPECT_FALSE(gm->Shift);
