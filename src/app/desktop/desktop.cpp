@@ -65,12 +65,12 @@ bool writeScreenshot(const std::string& path, int w, int h) {
 }  // namespace
 
 int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
+    // Touches arrive as the left mouse button, so a phone-style tap works like a click.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "cannot open the window: " << SDL_GetError() << '\n';
         return 1;
     }
-    // Touches arrive as the left mouse button, so a phone-style tap works like a click.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
