@@ -401,7 +401,8 @@ void Animation::advance(World& world, Animator& a, float dt) {
     }
     if (dt <= 0) return;
 
-    const ControllerAsset& c = *s.asset;
+    const std::shared_ptr<const ControllerAsset> keep = s.asset;  // events may rename the controller
+    const ControllerAsset& c = *keep;
     const ControllerAsset::State& st = c.states[static_cast<std::size_t>(s.current)];
     const unsigned serial = s.serial;
     const double from = s.time;

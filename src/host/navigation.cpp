@@ -29,6 +29,7 @@ const bool kRegistered [[maybe_unused]] = registerSubsystem([] { return std::mak
 
 constexpr int kMaxAgents = 512;
 constexpr int kTileCells = 64;
+constexpr float kMaxCellsAcross = 2048;
 constexpr int kQueryNodes = 4096;
 // An agent closer than this to its goal (or within its stopping distance) has arrived.
 constexpr float kArriveDistance = 0.1f;
@@ -461,6 +462,15 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
     rcConfig cfg{};
     cfg.cs = s.cellSize > 0 ? s.cellSize : std::max(0.05f, s.agentRadius / 2);
     cfg.ch = std::max(0.02f, cfg.cs / 2);
+    rcCalcBounds(g.verts.data(), static_cast<int>(g.verts.size() / 3), cfg.bmin, cfg.bmax);
+    cfg.bmin[1] -= 1;
+    cfg.bmax[1] += s.agentHeight + 1;
+    // Huge grounds get coarser cells, so that a level never takes long to load.
+    const float extent = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+    if (extent / cfg.cs > kMaxCellsAcross) {
+        cfg.cs = extent / kMaxCellsAcross;
+        cfg.ch = std::max(0.02f, cfg.cs / 2);
+    }
     cfg.walkableSlopeAngle = s.agentSlope;
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
@@ -476,9 +486,6 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
     cfg.height = cfg.tileSize + cfg.borderSize * 2;
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(g.verts.data(), static_cast<int>(g.verts.size() / 3), cfg.bmin, cfg.bmax);
-    cfg.bmin[1] -= 1;
-    cfg.bmax[1] += s.agentHeight + 1;
 
     int gw = 0, gh = 0;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
