@@ -283,3 +283,25 @@ TEST_F(NavTest, ABackgroundLoadBringsItsMeshWithIt) {
     engine->frames(15 * 60);
     EXPECT_LT(flat(pos(), {0, 0, 6}), 0.3f);
 }
+
+TEST_F(NavTest, AnAgentKeptAcrossLoadsWalksOnTheNextScenesMesh) {
+    start(floorScene(walker(0)));
+    auto* w = scene::findByName("Walker");
+    scene::keepAcrossLoads(w);
+    engine->frames(2);
+    // The next yard has its floor 3 m higher and a wall across the way.
+    ASSERT_TRUE(engine->loadSceneText(R"({"objects": [
+        {"name": "Floor", "position": [0, 2.5, 0], "components": [{"kind": "Collider", "size": [30, 1, 30]}]},
+        {"name": "Wall", "position": [0, 4.5, 0], "components": [{"kind": "Collider", "size": [16, 3, 1]}]}]})"));
+    ASSERT_EQ(scene::findByName("Walker"), w);
+    w->getComponent<NavAgent>()->setDestination({0, 3, 6});
+    bool crossedTheWall = false;
+    for (int i = 0; i < 15 * 60; ++i) {
+        engine->frame();
+        const Vec3 p = w->transform().position();
+        crossedTheWall |= std::fabs(p.z) < 0.5f && std::fabs(p.x) < 8.0f;
+    }
+    EXPECT_FALSE(crossedTheWall) << "the old scene's mesh is gone";
+    EXPECT_LT(flat(w->transform().position(), {0, 3, 6}), 0.3f);
+    EXPECT_NEAR(w->transform().position().y, 3.0f, 0.25f);
+}
