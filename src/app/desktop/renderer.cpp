@@ -183,19 +183,32 @@ layout(location = 1) in vec3 normal;
 uniform mat4 viewProj;
 uniform mat4 model;
 out vec3 n;
+out vec3 wp;
 void main() {
     n = mat3(model) * normal;
-    gl_Position = viewProj * model * vec4(pos, 1.0);
+    wp = (model * vec4(pos, 1.0)).xyz;
+    gl_Position = viewProj * vec4(wp, 1.0);
 })";
 const char* kSolidFs = R"(#version 330 core
 in vec3 n;
+in vec3 wp;
 uniform vec4 color;
 uniform vec3 lightDir;
 uniform vec3 lightColor;
+uniform int points;
+uniform vec3 pointPos[4];
+uniform vec3 pointColor[4];
+uniform float pointRange[4];
 out vec4 outColor;
 void main() {
-    float d = max(dot(normalize(n), -lightDir), 0.0);
-    outColor = vec4(color.rgb * (0.4 + 0.6 * d * lightColor), color.a);
+    vec3 nn = normalize(n);
+    vec3 light = vec3(0.4) + 0.6 * max(dot(nn, -lightDir), 0.0) * lightColor;
+    for (int i = 0; i < points; ++i) {
+        vec3 to = pointPos[i] - wp;
+        float fall = clamp(1.0 - length(to) / pointRange[i], 0.0, 1.0);
+        light += pointColor[i] * fall * fall * max(dot(nn, normalize(to)), 0.0);
+    }
+    outColor = vec4(color.rgb * light, color.a);
 })";
 const char* kFlatVs = R"(#version 330 core
 layout(location = 0) in vec3 pos;
@@ -348,8 +361,40 @@ void Renderer::drawWorld(host::Engine& engine, int width, int height) {
     glUseProgram(solid_);
     glUniformMatrix4fv(glGetUniformLocation(solid_, "viewProj"), 1, GL_FALSE, viewProj_.m.data());
 
-    Vec3 lightDir = Vec3{0.3f, -1, 0.5f}.normalized();
-    Color lightColor = Color::white();
+    // The scene's first light is the sun and shines along its forward axis; the others (muzzle
+    // flashes, explosions, which come later in the scene or as clones) light what is near them.
+    struct PointLight {
+        Vec3 at;
+        Color color;
+        float range;
+    };
+    std::vector<PointLight> pointLights;
+    Light* sun = nullptr;
+    auto findLights = [&](auto& self, GameObject* o) -> void {
+        if (!o->activeInHierarchy()) return;
+        for (auto* l : o->getComponents<Light>()) {
+            if (!l->enabled()) continue;
+            const float k = l->intensity * 0.5f;
+            if (!sun) sun = l;
+            else pointLights.push_back({o->transform().position(), {l->color.r * k, l->color.g * k, l->color.b * k, 1}, l->range});
+        }
+        for (auto* c : o->children()) self(self, c);
+    };
+    for (auto* r : world.roots()) findLights(findLights, r);
+    const Vec3 lightDir = sun ? sun->transform().forward() : Vec3{0.3f, -1, 0.5f}.normalized();
+    const float k = sun ? sun->intensity : 1;
+    const Color lightColor = sun ? Color{sun->color.r * k, sun->color.g * k, sun->color.b * k, 1} : Color::white();
+    glUniform3f(glGetUniformLocation(solid_, "lightDir"), lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(glGetUniformLocation(solid_, "lightColor"), lightColor.r, lightColor.g, lightColor.b);
+    const int points = static_cast<int>(std::min<std::size_t>(4, pointLights.size()));
+    glUniform1i(glGetUniformLocation(solid_, "points"), points);
+    for (int i = 0; i < points; ++i) {
+        const auto& p = pointLights[i];
+        const std::string at = "[" + std::to_string(i) + "]";
+        glUniform3f(glGetUniformLocation(solid_, ("pointPos" + at).c_str()), p.at.x, p.at.y, p.at.z);
+        glUniform3f(glGetUniformLocation(solid_, ("pointColor" + at).c_str()), p.color.r, p.color.g, p.color.b);
+        glUniform1f(glGetUniformLocation(solid_, ("pointRange" + at).c_str()), std::max(0.1f, p.range));
+    }
     const float now = static_cast<float>(world.now());
     std::vector<std::function<void()>> lines;
     auto visit = [&](auto& self, GameObject* o) -> void {
@@ -358,10 +403,7 @@ void Renderer::drawWorld(host::Engine& engine, int width, int height) {
         for (auto& comp : o->components()) {
             Component* c = comp.get();
             if (!c->enabled()) continue;
-            if (auto* l = dynamic_cast<Light*>(c)) {
-                lightDir = t.forward();
-                lightColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
-            } else if (auto* r = dynamic_cast<sc::Renderer*>(c)) {
+            if (auto* r = dynamic_cast<sc::Renderer*>(c)) {
                 const Mesh* mesh = r->mesh == MeshKind::Box ? &box_ : r->mesh == MeshKind::Sphere ? &sphere_
                                  : r->mesh == MeshKind::Capsule ? &capsule_ : r->mesh == MeshKind::Plane ? &plane_ : nullptr;
                 if (!mesh) continue;
@@ -394,8 +436,6 @@ void Renderer::drawWorld(host::Engine& engine, int width, int height) {
         }
         for (auto* child : o->children()) self(self, child);
     };
-    glUniform3f(glGetUniformLocation(solid_, "lightDir"), lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(glGetUniformLocation(solid_, "lightColor"), 1, 1, 1);
     for (auto* r : world.roots()) visit(visit, r);
     for (auto& l : lines) l();
 }
