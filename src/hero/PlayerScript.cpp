@@ -2,11 +2,7 @@
 
 #include <charconv>
 
-// The sound manager is built alongside the hero; until it is in the tree the hero is silent.
-#if __has_include("audio/AudioManager.h")
 #include "audio/AudioManager.h"
-#define SC_HERO_HAS_AUDIO 1
-#endif
 
 namespace sc {
 
@@ -33,28 +29,9 @@ void playEffect(const Ref<ParticleEffect>& p) {
     if (p) p->play();
 }
 
-void playerPunchSound() {
-#ifdef SC_HERO_HAS_AUDIO
-    if (auto* am = AudioManager::_Instance.get()) am->OnPlayerPunchSound();
-#endif
-}
-
-void levelFailSound() {
-#ifdef SC_HERO_HAS_AUDIO
-    if (auto* am = AudioManager::_Instance.get()) am->levelFailSound();
-#endif
-}
-
-void buttonSound() {
-#ifdef SC_HERO_HAS_AUDIO
-    if (auto* am = AudioManager::_Instance.get()) am->buttonSound();
-#endif
-}
-
-void buttonSound1() {
-#ifdef SC_HERO_HAS_AUDIO
-    if (auto* am = AudioManager::_Instance.get()) am->buttonSound1();
-#endif
+// Sound requests go to the scene's sound manager; a scene without one is silent.
+void requestSound(void (AudioManager::*sound)()) {
+    if (auto* am = AudioManager::_Instance.get()) (am->*sound)();
 }
 
 bool busy(const Ref<GameObject>& effect) { return effect && effect->activeSelf(); }
@@ -332,7 +309,7 @@ void PlayerScript::takeDamage(int cost, Vec3 /*hitpoint*/) { loseHealth(cost, fa
 
 void PlayerScript::loseHealth(int cost, bool heard) {
     if (anim) anim->play(states::Hitimpact);
-    if (heard) playerPunchSound();
+    if (heard) requestSound(&AudioManager::OnPlayerPunchSound);
     currentHealth -= cost;
     if (healthSlider) healthSlider->setValue(static_cast<float>(currentHealth));
     // Death is not remembered: every later hit at or below zero repeats these steps.
@@ -340,7 +317,7 @@ void PlayerScript::loseHealth(int cost, bool heard) {
     setAnimBool(params::Death, true);
     if (heard) {
         audio::setListenerPaused(true);
-        levelFailSound();
+        requestSound(&AudioManager::levelFailSound);
     }
     setShown(Controls, false);
     setShown(youLose, true);
@@ -398,7 +375,7 @@ void PlayerScript::MajicEffect1(int i) {
 
 void PlayerScript::EffectPanelTurnOn() {
     if (!EffectPanel || EffectPanel->activeSelf()) return;
-    buttonSound();
+    requestSound(&AudioManager::buttonSound);
     EffectPanel->setActive(true);
 }
 
@@ -407,7 +384,7 @@ void PlayerScript::ChangeMagicEffect(int effect) {
         const Ref<GameObject>* buttons[] = {&EffectBtn1, &EffectBtn2, &EffectBtn3, &EffectBtn4};
         for (int n = 1; n <= 4; ++n) setShown(*buttons[n - 1], n == effect);
     }
-    buttonSound1();
+    requestSound(&AudioManager::buttonSound1);
     if (EffectPanel && EffectPanel->activeSelf()) EffectPanel->setActive(false);
 }
 

@@ -4,7 +4,9 @@
 #include "frame/frame.h"
 #include "hero/FlyDown.h"
 #include "hero/FlyUpScript.h"
+#include "hero_fixture.h"
 #include "host/engine.h"
+#include "missions/GameManager.h"
 
 namespace sc::test {
 namespace {
@@ -96,6 +98,33 @@ TEST(FlightButtons, MissingTransformIsSkipped) {
     down->buttonpress();
     engine.frames(3);
     EXPECT_FALSE(down->grounded);
+}
+
+// The flight button goes through the level behaviour; while it flies, the hero's on-foot
+// airborne rules leave "Jump" and the take-off button as take-off found them.
+TEST(FlightMode, TakeOffFreezesTheOnFootAirborneRulesUntilLanding) {
+    HeroScene s;
+    s.build();
+    auto* gm = s.engine.add<GameManager>(s.engine.spawn("GameManager"), [&](GameManager& g) {
+        g.playerScript = s.player;
+        g.anim = s.anim;
+        g.time = 1000;  // no countdown defeat during the test
+    });
+    s.engine.frame();
+    gm->callMethod("flyFunction");
+    EXPECT_TRUE(s.player->flying);
+    EXPECT_TRUE(s.param("Fly"));
+
+    s.cc->grounded_ = false;  // up in the air
+    s.engine.frames(3);
+    EXPECT_FALSE(s.param("Jump"));
+    EXPECT_FALSE(s.flyingButton->activeSelf());
+
+    gm->callMethod("flyFunction");
+    EXPECT_FALSE(s.player->flying);
+    s.engine.frame();  // landing hands the airborne rules back
+    EXPECT_TRUE(s.param("Jump"));
+    EXPECT_TRUE(s.flyingButton->activeSelf());
 }
 
 }  // namespace

@@ -197,11 +197,14 @@ TEST(HeroMagicPanel, OpensOnceAndChoosesTheVisibleButton) {
     s.buildMagic();
     s.player->callMethod("EffectPanelTurnOn");
     EXPECT_TRUE(s.panel->activeSelf());
-    s.player->callMethod("EffectPanelTurnOn");
+    EXPECT_EQ(s.sounds("button"), 1);
+    s.player->callMethod("EffectPanelTurnOn");  // already open: no sound
     EXPECT_TRUE(s.panel->activeSelf());
+    EXPECT_EQ(s.sounds("button"), 1);
 
     s.player->callMethod("ChangeMagicEffect", MethodArg{3, 0});
     EXPECT_FALSE(s.panel->activeSelf());
+    EXPECT_EQ(s.sounds("button1"), 1);
     std::vector<bool> shown;
     for (int i = 1; i <= 4; ++i) shown.push_back(s.button[i]->activeSelf());
     EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false}));
@@ -213,6 +216,8 @@ TEST(HeroMagicPanel, OpensOnceAndChoosesTheVisibleButton) {
     EXPECT_TRUE(s.button[3]->activeSelf());
     s.player->callMethod("ChangeMagicEffect", MethodArg{0, 0});
     EXPECT_TRUE(s.button[3]->activeSelf());
+    EXPECT_EQ(s.sounds("button1"), 3);  // every choice clicks, the panel open or not
+    EXPECT_EQ(s.sounds("button"), 1);
 }
 
 }  // namespace

@@ -230,6 +230,8 @@ TEST(HeroHealth, EnemyBlowsCountDownToDeathAndDeathRepeats) {
     EXPECT_TRUE(s.controls->activeSelf());
     EXPECT_FALSE(s.youLose->activeSelf());
     EXPECT_FALSE(audio::listenerPaused());
+    EXPECT_EQ(s.sounds("playerPunch"), 19);
+    EXPECT_EQ(s.sounds("levelFail"), 0);
 
     s.blow(*fist);  // the 20th
     EXPECT_EQ(s.player->currentHealth, 0);
@@ -237,6 +239,8 @@ TEST(HeroHealth, EnemyBlowsCountDownToDeathAndDeathRepeats) {
     EXPECT_FALSE(s.controls->activeSelf());
     EXPECT_TRUE(s.youLose->activeSelf());
     EXPECT_TRUE(audio::listenerPaused());
+    EXPECT_EQ(s.sounds("playerPunch"), 20);
+    EXPECT_EQ(s.sounds("levelFail"), 1);  // asked for after the pause, so it is not heard
 
     // Nothing remembers the death: the next blow runs the death steps again.
     audio::setListenerPaused(false);
@@ -248,6 +252,8 @@ TEST(HeroHealth, EnemyBlowsCountDownToDeathAndDeathRepeats) {
     EXPECT_FALSE(s.controls->activeSelf());
     EXPECT_TRUE(s.youLose->activeSelf());
     EXPECT_TRUE(audio::listenerPaused());
+    EXPECT_EQ(s.sounds("playerPunch"), 21);
+    EXPECT_EQ(s.sounds("levelFail"), 2);
     audio::setListenerPaused(false);
 }
 
@@ -260,6 +266,7 @@ TEST(HeroHealth, OnlyEnemyVolumesHurt) {
     }
     EXPECT_NE(s.anim->currentState(), "Hitimpact");
     EXPECT_EQ(s.slider->value, 0.0f);
+    EXPECT_EQ(s.allSounds(), 0u);
 }
 
 TEST(HeroHealth, BulletsCostAmountSilently) {
@@ -283,6 +290,7 @@ TEST(HeroHealth, BulletsCostAmountSilently) {
     EXPECT_FALSE(s.controls->activeSelf());
     EXPECT_TRUE(s.youLose->activeSelf());
     EXPECT_FALSE(audio::listenerPaused());
+    EXPECT_EQ(s.allSounds(), 0u);
 }
 
 TEST(HeroHealth, GunfireCostsTheShotsDamage) {
@@ -302,6 +310,7 @@ TEST(HeroHealth, GunfireCostsTheShotsDamage) {
     EXPECT_EQ(s.player->currentHealth, 0);
     EXPECT_EQ(s.anim->currentState(), "Hitimpact");
     EXPECT_FALSE(s.controls->activeSelf());
+    EXPECT_EQ(s.allSounds(), 0u);
 }
 
 TEST(HeroHealth, MissingScreenPartsAreSkipped) {
@@ -312,10 +321,12 @@ TEST(HeroHealth, MissingScreenPartsAreSkipped) {
         p.Controls = nullptr;
         p.startingHealth = 5;
     });
+    s.engine.world().destroyNow(s.engine.world().findByName("Sounds"));  // no sound manager either
     s.blow(*s.volume("EPunch"));
     EXPECT_EQ(s.player->currentHealth, 0);
     EXPECT_TRUE(s.param("Death"));  // the rest of the death still happens
     EXPECT_TRUE(audio::listenerPaused());
+    EXPECT_EQ(s.allSounds(), 0u);
     audio::setListenerPaused(false);
 }
 

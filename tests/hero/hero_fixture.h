@@ -6,15 +6,19 @@
 
 #include <string>
 
+#include "audio/AudioManager.h"
 #include "frame/frame.h"
 #include "hero/PlayerScript.h"
 #include "host/engine.h"
+#include "support/named_clip.h"
 
 namespace sc::test {
 
 struct HeroScene {
     explicit HeroScene(host::EngineOptions options = {}) : engine(options) {}
 
+    // The clips outlive the engine that plays them.
+    NamedClip punchClip{"playerPunch"}, failClip{"levelFail"}, buttonClip{"button"}, button1Clip{"button1"};
     host::Engine engine;
     GameObject* hero = nullptr;
     CharacterController* cc = nullptr;
@@ -29,6 +33,14 @@ struct HeroScene {
 
     // Builds the hero; `configure` runs before its created event, like scene values would.
     void build(const std::function<void(PlayerScript&)>& configure = {}) {
+        GameObject* sounds = engine.spawn("Sounds");
+        sounds->addComponent<AudioSource>();
+        engine.add<AudioManager>(sounds, [&](AudioManager& m) {
+            m.playerPunch = &punchClip;
+            m.LevelFialSound = &failClip;
+            m.ButtonClick = &buttonClip;
+            m.ButtonClick1 = &button1Clip;
+        });
         slider = engine.spawn("HealthBar")->addComponent<Slider>();
         slider->maxValue = 100;
         youLose = engine.spawn("YouLose");
@@ -75,6 +87,8 @@ struct HeroScene {
     }
 
     bool param(std::string_view name) const { return anim->getBool(name); }
+    int sounds(std::string_view clip) { return engine.recorder().countSound(clip); }
+    std::size_t allSounds() { return engine.recorder().sounds.size(); }
 
 private:
     int spawned_ = 0;
