@@ -1,18 +1,12 @@
 #include "frontend/menu_steps.h"
 
-#include "frame/vocabulary.h"
-
-#if __has_include("audio/AudioManager.h")
 #include "audio/AudioManager.h"
-#define SC_HAVE_AUDIO_MANAGER 1
-#endif
+#include "frame/vocabulary.h"
 
 namespace sc::menu {
 
 void buttonSound() {
-#ifdef SC_HAVE_AUDIO_MANAGER
     if (auto* manager = AudioManager::_Instance.get()) manager->buttonSound();
-#endif
 }
 
 void show(const Ref<GameObject>& object, bool shown) {

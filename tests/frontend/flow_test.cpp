@@ -11,7 +11,7 @@ using sc::host::EngineOptions;
 // A level with a pause menu and a win panel whose next-level button opens `next`.
 std::string standInLevel(std::string_view next) {
     return R"({"objects":[
-      {"name":"Managers"},
+      {"name":"Managers"},)" + std::string(fe::kAudioJson) + R"(,
       {"name":"Canvas","components":[{"kind":"Canvas"}],"children":[
         {"name":"PauseButton","components":[{"kind":"Image"},{"kind":"Pause","pausemenu":"/Canvas/PauseMenu"},
           {"kind":"Button","onClick":[{"target":"/Canvas/PauseButton","class":"Pause","method":"OnMouseDown"}]}]},
@@ -122,6 +122,10 @@ TEST_F(SceneFlow, PauseThenRestartComesBackRunningWithSound) {
     EXPECT_FALSE(fe::shown("/Canvas/PauseMenu"));
     EXPECT_EQ(sc::time::scale(), 1.0f);
     EXPECT_FALSE(sc::audio::listenerPaused());
+    engine->frame();
+    engine->recorder().clear();
+    pause();
+    EXPECT_EQ(fe::audibleClicks(*engine), 1);
 }
 
 TEST_F(SceneFlow, PauseThenResumeGoesOnWhereItWas) {
@@ -151,10 +155,12 @@ TEST_F(SceneFlow, LeavingAPausedLevelReachesTheMenuStillPausedUntilPlaySetsTime)
 TEST_F(SceneFlow, TheBackKeyOpensTheExitDialogOnce) {
     ASSERT_TRUE(engine->loadScene("MainMenu"));
     engine->frame();
+    engine->recorder().clear();
     engine->input().setKey(sc::inputs::KeyEscape, true);
     engine->runFor(2);
     engine->input().setKey(sc::inputs::KeyEscape, false);
     EXPECT_TRUE(fe::shown("/Canvas/ExitDialog"));
+    EXPECT_EQ(fe::audibleClicks(*engine), 1);
     click("/Canvas/ExitDialog/No");
     EXPECT_FALSE(fe::shown("/Canvas/ExitDialog"));
     engine->input().setKey(sc::inputs::KeyEscape, true);

@@ -40,6 +40,12 @@ bool shown(std::string_view path) {
 
 int buttonClicks(sc::host::Engine& engine) { return engine.recorder().countSound("click"); }
 
+int audibleClicks(sc::host::Engine& engine) {
+    int n = 0;
+    for (auto& s : engine.recorder().sounds) n += s.clip == "click" && s.audible;
+    return n;
+}
+
 std::string sceneWith(std::string_view objectsJson) {
     return std::string(R"({"objects":[)") + std::string(objectsJson) + "]}";
 }

@@ -38,8 +38,12 @@ private:
 sc::GameObject* find(std::string_view path);
 // The object at the path exists and its own flag is on.
 bool shown(std::string_view path);
-// Number of plays of the menu button click so far.
+// A sound manager whose button click is the clip "click", as an object for a fixture scene.
+constexpr const char* kAudioJson =
+    R"({"name":"Audio","components":[{"kind":"AudioSource"},{"kind":"AudioManager","ButtonClick":"click"}]})";
+// Plays of the menu button click so far, and those of them that could be heard.
 int buttonClicks(sc::host::Engine& engine);
+int audibleClicks(sc::host::Engine& engine);
 // A scene with one object carrying the given component JSON, for quick single-behaviour fixtures.
 std::string sceneWith(std::string_view objectsJson);
 

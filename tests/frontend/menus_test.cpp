@@ -5,6 +5,8 @@
 #include "frontend/quitgame.h"
 #include "frontend_fixture.h"
 
+#include <functional>
+
 namespace {
 
 using sc::host::Engine;
@@ -16,7 +18,7 @@ protected:
     Menus() {
         content.addScene("MainMenu", R"({"objects":[{"name":"Menu"}]})");
         content.addScene("GamePromo", R"({"objects":[{"name":"Promo"}]})");
-        content.addScene("Level2", R"({"objects":[
+        content.addScene("Level2", R"({"objects":[)" + std::string(fe::kAudioJson) + R"(,
             {"name":"PauseMenu","active":false},
             {"name":"Leave","active":false},
             {"name":"Pause","components":[{"kind":"Pause","pausemenu":"/PauseMenu"}]},
@@ -66,6 +68,30 @@ TEST_F(Menus, TheMainMenuControlUndoesThePause) {
     EXPECT_TRUE(running());
 }
 
+// Leaving a paused level: the click is heard only where sound comes back before it.
+TEST_F(Menus, EachWayOutOfAPausedLevelClicksAsItRestoresSound) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        int clicks, audible;
+    };
+    const Case cases[] = {
+        {"restart", [this] { touch("/Restart"); }, 1, 0},
+        {"main menu", [this] { touch("/ToMenu"); }, 1, 1},
+        {"dialog", [] { fe::find("/Dialog")->getComponent<sc::backtomain>()->yes(); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(engine->loadScene("Level2"));
+        engine->frame();
+        pause();
+        engine->recorder().clear();
+        c.leave();
+        EXPECT_EQ(fe::buttonClicks(*engine), c.clicks) << c.name;
+        EXPECT_EQ(fe::audibleClicks(*engine), c.audible) << c.name;
+        engine->frame();
+    }
+}
+
 TEST_F(Menus, LeavingThroughTheDialogKeepsThePauseUntilTheMenuPlays) {
     pause();
     auto* dialog = fe::find("/Dialog")->getComponent<sc::backtomain>();
@@ -100,7 +126,7 @@ TEST_F(Menus, PlayGameCanGoBackToTheMenuSilently) {
 class ExitDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(engine.loadSceneText(fe::sceneWith(R"(
+        ASSERT_TRUE(engine.loadSceneText(fe::sceneWith(std::string(fe::kAudioJson) + R"(,
             {"name":"Exit","active":false,"children":[
                 {"name":"Quit","components":[{"kind":"quitgame"}]},
                 {"name":"Close","components":[{"kind":"close_dialogue","dialogbox":"/Exit"}]}]},
@@ -112,15 +138,17 @@ protected:
     Engine engine;
 };
 
-TEST_F(ExitDialog, HoldingTheBackKeyOpensItOnce) {
+TEST_F(ExitDialog, HoldingTheBackKeyOpensItOnceWithOneClick) {
     engine.input().setKey(sc::inputs::KeyEscape, true);
     engine.frame();
     EXPECT_TRUE(fe::shown("/Exit"));
     engine.runFor(2);
     EXPECT_TRUE(fe::shown("/Exit"));
+    EXPECT_EQ(fe::audibleClicks(engine), 1);
     engine.input().setKey(sc::inputs::KeyEscape, false);
     engine.world().sendTouched(*fe::find("/Exit/Close"));
     EXPECT_FALSE(fe::shown("/Exit"));
+    EXPECT_EQ(fe::audibleClicks(engine), 2);
     engine.frames(5);
     EXPECT_FALSE(fe::shown("/Exit"));
 }
@@ -143,6 +171,7 @@ TEST_F(ExitDialog, MoreAppsOpensItsAddressAndFeedbackOpensNothing) {
     EXPECT_TRUE(engine.recorder().openedUrls.empty());
     engine.world().sendTouched(*fe::find("/More"));
     EXPECT_EQ(engine.recorder().openedUrls, std::vector<std::string>{"https://example.com/more"});
+    EXPECT_EQ(fe::buttonClicks(engine), 2);
 }
 
 }  // namespace

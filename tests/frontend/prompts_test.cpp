@@ -13,7 +13,7 @@ namespace {
 using sc::host::Engine;
 using sc::host::EngineOptions;
 
-constexpr const char* kMenu = R"({"objects":[
+const std::string kMenu = std::string(R"({"objects":[)") + fe::kAudioJson + R"(,
     {"name":"RateUs","components":[{"kind":"RateUsScript"}]},
     {"name":"Privacy","components":[{"kind":"PrivacyPol","privacyPanl":"/Panel","privacyLink":"https://example.com/privacy"}]},
     {"name":"Panel"}]})";
@@ -48,6 +48,7 @@ TEST_F(Prompts, AFreshDeviceShowsBoth) {
 TEST_F(Prompts, RateUsComesBackAfterLater) {
     run();
     rateUs().Later();
+    EXPECT_EQ(fe::buttonClicks(*engine), 1);
     EXPECT_FALSE(fe::shown("/RateUs"));
     openMenu();
     EXPECT_TRUE(fe::shown("/RateUs"));
@@ -58,6 +59,7 @@ TEST_F(Prompts, RateOpensOurStorePageAndEndsTheAsking) {
     run();
     rateUs().Rate();
     EXPECT_FALSE(fe::shown("/RateUs"));
+    EXPECT_EQ(fe::buttonClicks(*engine), 0);
     ASSERT_EQ(engine->recorder().openedUrls.size(), 1u);
     EXPECT_EQ(engine->recorder().openedUrls[0],
               "https://play.google.com/store/apps/details?id=" + std::string(sc::UserPreferences::kOwnPackage));
@@ -68,6 +70,7 @@ TEST_F(Prompts, RateOpensOurStorePageAndEndsTheAsking) {
 TEST_F(Prompts, NeverEndsTheAskingWithoutOpeningTheStore) {
     run();
     rateUs().Never();
+    EXPECT_EQ(fe::buttonClicks(*engine), 1);
     openMenu();
     EXPECT_FALSE(fe::shown("/RateUs"));
     run();
