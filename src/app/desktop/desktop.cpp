@@ -37,20 +37,43 @@ std::string keyName(SDL_Keycode key) {
     return n;
 }
 
-// The on-screen joystick, played from the keyboard: arrows or WASD.
+// The on-screen joystick: a stick in the bottom-left corner for the mouse and fingers, and the
+// arrows or WASD on the keyboard. The stick wins while it is held.
 struct Stick {
     bool left = false, right = false, up = false, down = false;
-    void key(SDL_Keycode k, bool held) {
-        if (k == SDLK_LEFT || k == SDLK_a) left = held;
-        if (k == SDLK_RIGHT || k == SDLK_d) right = held;
-        if (k == SDLK_UP || k == SDLK_w) up = held;
-        if (k == SDLK_DOWN || k == SDLK_s) down = held;
+    bool held = false;
+    SDL_FingerID finger = -1;  // -1: held by the mouse
+    Vec3 centre{}, knob{};
+    float radius = 0;
+
+    void key(SDL_Keycode k, bool on) {
+        if (k == SDLK_LEFT || k == SDLK_a) left = on;
+        if (k == SDLK_RIGHT || k == SDLK_d) right = on;
+        if (k == SDLK_UP || k == SDLK_w) up = on;
+        if (k == SDLK_DOWN || k == SDLK_s) down = on;
+    }
+    void place(int w, int h) {
+        radius = 0.12f * static_cast<float>(std::min(w, h));
+        centre = {radius * 1.5f, radius * 1.5f, 0};
+    }
+    bool grabs(Vec3 p) const { return distance(p, centre) <= radius * 1.3f; }
+    void move(Vec3 p) {
+        const Vec3 d = (p - centre) / radius;
+        knob = d.length() > 1 ? d.normalized() : d;
     }
     void apply(host::InputState& in) const {
+        if (held) {
+            in.setAxis("Horizontal", knob.x);
+            in.setAxis("Vertical", knob.y);
+            return;
+        }
         in.setAxis("Horizontal", static_cast<float>(right - left));
         in.setAxis("Vertical", static_cast<float>(up - down));
     }
 };
+
+// The stick is shown where there is a hero to steer.
+bool wantsStick(host::World& world) { return world.findWithTag("Player") != nullptr; }
 
 int mouseButton(Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1; }
 
@@ -65,8 +88,6 @@ bool writeScreenshot(const std::string& path, int w, int h) {
 }  // namespace
 
 int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
-    // Touches arrive as the left mouse button, so a phone-style tap works like a click.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "cannot open the window: " << SDL_GetError() << '\n';
         return 1;
@@ -96,6 +117,7 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
         desktop::Mixer mixer;
         host::InputState& input = engine.input();
         Stick stick;
+        SDL_FingerID pointerFinger = -1;
         bool pendingUp[3] = {};
         int seenInterstitials = engine.ads().interstitialsShown;
         auto last = std::chrono::steady_clock::now();
@@ -104,7 +126,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
             int w = 0, h = 0, ww = 0, wh = 0;
             SDL_GL_GetDrawableSize(window, &w, &h);
             SDL_GetWindowSize(window, &ww, &wh);
-            if (auto* ui = host::ScreenControls::current()) ui->setScreenSize(static_cast<float>(w), static_cast<float>(h));
+            if (auto* controls = host::ScreenControls::current())
+                controls->setScreenSize(static_cast<float>(w), static_cast<float>(h));
             const float sx = ww > 0 ? static_cast<float>(w) / ww : 1, sy = wh > 0 ? static_cast<float>(h) / wh : 1;
 
             // A press and its release inside one frame still give the game a frame with it held.
@@ -112,6 +135,29 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
                 if (pendingUp[b]) input.setPointerButton(b, false), pendingUp[b] = false;
             bool quit = false;
             const double now = engine.world().unscaledTime();
+            const bool showStick = wantsStick(engine.world());
+            stick.place(w, h);
+            if (!showStick) stick.held = false;
+            auto* ui = host::ScreenControls::current();
+            // A press on the stick's ring (and on no control) steers instead of pressing.
+            auto grabStick = [&](Vec3 p, SDL_FingerID finger) {
+                if (!showStick || renderer.interstitialShown(now) || !stick.grabs(p)) return false;
+                if (ui && ui->controlAt(engine.world(), p)) return false;
+                stick.held = true;
+                stick.finger = finger;
+                stick.move(p);
+                return true;
+            };
+            auto press = [&](int b, bool down) {
+                if (renderer.interstitialShown(now)) {
+                    // The advert covers the game: a tap closes it and goes no further.
+                    if (!down) renderer.closeInterstitial();
+                    return;
+                }
+                if (down) input.setPointerButton(b, true);
+                else if (input.pointerHeld(b) && !input.pointerPressed(b)) input.setPointerButton(b, false);
+                else pendingUp[b] = true;
+            };
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
@@ -123,21 +169,41 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
                     stick.key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
                     break;
                 case SDL_MOUSEMOTION:
+                    if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers are handled as fingers
                     input.setPointer({e.motion.x * sx, (wh - e.motion.y) * sy, 0});
+                    if (stick.held && stick.finger < 0) stick.move(input.pointer());
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
-                    input.setPointer({e.button.x * sx, (wh - e.button.y) * sy, 0});
+                    if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                    const Vec3 p{e.button.x * sx, (wh - e.button.y) * sy, 0};
                     const int b = mouseButton(e.button.button);
                     if (b < 0) break;
-                    if (renderer.interstitialShown(now)) {
-                        // The advert covers the game: a tap closes it and goes no further.
-                        if (e.type == SDL_MOUSEBUTTONUP) renderer.closeInterstitial();
+                    if (b == 0 && e.type == SDL_MOUSEBUTTONUP && stick.held && stick.finger < 0) {
+                        stick.held = false;
                         break;
                     }
-                    if (e.type == SDL_MOUSEBUTTONDOWN) input.setPointerButton(b, true);
-                    else if (input.pointerHeld(b) && !input.pointerPressed(b)) input.setPointerButton(b, false);
-                    else pendingUp[b] = true;
+                    if (b == 0 && e.type == SDL_MOUSEBUTTONDOWN && grabStick(p, -1)) break;
+                    input.setPointer(p);
+                    press(b, e.type == SDL_MOUSEBUTTONDOWN);
+                    break;
+                }
+                case SDL_FINGERDOWN:
+                case SDL_FINGERUP:
+                case SDL_FINGERMOTION: {
+                    const Vec3 p{e.tfinger.x * w, (1 - e.tfinger.y) * h, 0};
+                    if (stick.held && stick.finger == e.tfinger.fingerId) {
+                        if (e.type == SDL_FINGERUP) stick.held = false;
+                        else stick.move(p);
+                        break;
+                    }
+                    if (e.type == SDL_FINGERDOWN && grabStick(p, e.tfinger.fingerId)) break;
+                    // One finger at a time is the pointer; the stick's finger is apart from it.
+                    if (e.type == SDL_FINGERDOWN && pointerFinger < 0) pointerFinger = e.tfinger.fingerId;
+                    if (e.tfinger.fingerId != pointerFinger) break;
+                    input.setPointer(p);
+                    if (e.type == SDL_FINGERDOWN) press(0, true);
+                    if (e.type == SDL_FINGERUP) press(0, false), pointerFinger = -1;
                     break;
                 }
                 default: break;
@@ -159,6 +225,7 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
             }
             mixer.sync(engine);
             renderer.draw(engine, w, h);
+            if (showStick) renderer.drawStick(stick.centre, stick.radius, stick.held ? stick.knob : Vec3{}, w, h);
             const bool lastFrame = options.frames > 0 && frame + 1 >= options.frames;
             if (lastFrame && !options.screenshot.empty() && !writeScreenshot(options.screenshot, w, h)) {
                 std::cerr << "cannot write " << options.screenshot << '\n';

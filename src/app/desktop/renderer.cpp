@@ -451,6 +451,33 @@ void Renderer::rect(float x0, float y0, float x1, float y1, Color c) {
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+void Renderer::disc(float cx, float cy, float r, Color c) {
+    std::vector<float> v;
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+        const float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+        v.insert(v.end(), {cx, cy, 0, 0, 0, 0, cx + r * std::cos(a0), cy + r * std::sin(a0), 0, 0, 0, 0,
+                           cx + r * std::cos(a1), cy + r * std::sin(a1), 0, 0, 0, 0});
+    }
+    glUniform4f(glGetUniformLocation(flat_, "color"), c.r, c.g, c.b, c.a);
+    glUniform1i(glGetUniformLocation(flat_, "textured"), 0);
+    glBindVertexArray(quad_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, quad_.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 6));
+}
+
+void Renderer::drawStick(Vec3 centre, float radius, Vec3 knob, int width, int height) {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(flat_);
+    const Mat4 proj = ortho(static_cast<float>(width), static_cast<float>(height));
+    glUniformMatrix4fv(glGetUniformLocation(flat_, "proj"), 1, GL_FALSE, proj.m.data());
+    disc(centre.x, centre.y, radius, {1, 1, 1, 0.18f});
+    disc(centre.x + knob.x * radius * 0.6f, centre.y + knob.y * radius * 0.6f, radius * 0.4f, {1, 1, 1, 0.45f});
+}
+
 // align: 0 left, 1 centre, 2 right, within [x, x + width]; y is the vertical middle of the line.
 void Renderer::text(const std::string& s, float x, float y, float px, Color c, int align, float width) {
     if (!font_ || s.empty() || px <= 0) return;

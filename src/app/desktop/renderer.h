@@ -38,6 +38,8 @@ public:
     void showInterstitial(double untilRealTime) { interstitialUntil_ = untilRealTime; }
     bool interstitialShown(double now) const { return now < interstitialUntil_; }
     void closeInterstitial() { interstitialUntil_ = 0; }
+    // The on-screen joystick over the picture; `knob` is the stick's offset in [-1, 1].
+    void drawStick(Vec3 centre, float radius, Vec3 knob, int width, int height);
 
 private:
     struct Mesh {
@@ -50,6 +52,7 @@ private:
     void drawScreen(host::Engine& engine, int width, int height);
     void drawMesh(const Mesh& mesh, const Mat4& model, Color color);
     void rect(float x0, float y0, float x1, float y1, Color c);
+    void disc(float cx, float cy, float r, Color c);
     void text(const std::string& s, float x, float y, float px, Color c, int align, float width);
 
     bool ready_ = false;
