@@ -185,3 +185,59 @@ TEST_F(SceneFlow, PrivacyConsentIsKeptAcrossRunsAndDecliningStoresNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each control of the shipped menus reaches the behaviour it is meant for.
+struct ControlCase {
+    const char* scene;
+    const char* control;
+    const char* hides;      // an object the press hides, or ""
+    const char* shows;      // an object the press shows, or ""
+    const char* opens;      // part of the address it opens, or ""
+    const char* goesTo;     // the scene it leads to, or ""
+};
+
+class MenuControls : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(MenuControls, DoWhatTheyShow) {
+    const ControlCase& c = GetParam();
+    Engine engine;
+    ASSERT_TRUE(engine.loadScene(c.scene));
+    engine.frame();
+    ASSERT_TRUE(fe::find(c.control)) << c.control;
+    engine.click(c.control);
+    engine.runFor(0.6f);  // long enough for the pop-up's and the promotion's delays
+    if (*c.hides) {
+        EXPECT_FALSE(fe::shown(c.hides)) << c.hides;
+    }
+    if (*c.shows) {
+        EXPECT_TRUE(fe::shown(c.shows)) << c.shows;
+    }
+    const auto& urls = engine.recorder().openedUrls;
+    if (*c.opens) {
+        ASSERT_EQ(urls.size(), 1u);
+        EXPECT_NE(urls[0].find(c.opens), std::string::npos) << urls[0];
+    } else {
+        EXPECT_TRUE(urls.empty());
+    }
+    EXPECT_EQ(sc::scene::activeName(), *c.goesTo ? c.goesTo : c.scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, MenuControls,
+    ::testing::Values(
+        ControlCase{"MainMenu", "/Canvas/RateUs/Later", "/Canvas/RateUs", "", "", ""},
+        ControlCase{"MainMenu", "/Canvas/RateUs/Rate", "/Canvas/RateUs", "", "/store/apps/details?id=", ""},
+        ControlCase{"MainMenu", "/Canvas/RateUs/Never", "/Canvas/RateUs", "", "", ""},
+        ControlCase{"MainMenu", "/Canvas/PrivacyPanel/Read", "", "/Canvas/PrivacyPanel", "privacy", ""},
+        ControlCase{"MainMenu", "/Canvas/PrivacyPanel/Accept", "/Canvas/PrivacyPanel", "", "", ""},
+        ControlCase{"MainMenu", "/Canvas/MoreApps", "", "", "/store/apps/", ""},
+        ControlCase{"MainMenu", "/Canvas/Feedback", "", "", "", ""},
+        ControlCase{"MainMenu", "/Canvas/Sound/On", "/Canvas/Sound/On", "/Canvas/Sound/Off", "", ""},
+        ControlCase{"GamePromo", "/Canvas/PopUp/Close", "/Canvas/PopUp", "", "", ""},
+        ControlCase{"GamePromo", "/Canvas/PopUp/Open", "/Canvas/PopUp", "", "id=com.kelvar.tarnwheel", ""},
+        ControlCase{"GamePromo", "/Canvas/PlayNow", "", "", "id=com.Brambleton.Vaxnor", "Level_selection"},
+        ControlCase{"Level_selection", "/Canvas/Back", "", "", "", "MainMenu"}));
+
+}  // namespace
