@@ -45,14 +45,18 @@ void LevelManager::OnClickLevel(int n) {
     }
 }
 
-void LevelManager::NextButton() { menu::show(loading, true); }
+void LevelManager::NextButton() {
+    menu::show(loading, true);
+}
 
 void LevelManager::BackButton() {
     menu::show(mainPanel, true);
     gameObject().setActive(false);
 }
 
-void LevelManager::loadScene() { scene::load(scenes::Level1); }
+void LevelManager::loadScene() {
+    scene::load(scenes::Level1);
+}
 
 void LevelManager::LevelDisable() {
     for (int i = 0; i < 4; ++i) showEntry(levelObj, i, false);

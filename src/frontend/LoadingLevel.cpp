@@ -2,9 +2,13 @@
 
 namespace sc {
 
-void LoadingLevel::firstFrame() { invoke(calls::load, 4); }
+void LoadingLevel::firstFrame() {
+    invoke(calls::load, 4);
+}
 
-void LoadingLevel::load() { scene::load(scenes::Level1); }
+void LoadingLevel::load() {
+    scene::load(scenes::Level1);
+}
 
 SC_BEHAVIOUR(LoadingLevel);
 

@@ -2,7 +2,9 @@
 
 namespace sc {
 
-void NewGamePromo::_OnPromo() { app::openUrl(str); }
+void NewGamePromo::_OnPromo() {
+    app::openUrl(str);
+}
 
 SC_BEHAVIOUR(NewGamePromo);
 

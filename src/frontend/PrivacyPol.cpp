@@ -9,7 +9,9 @@ void PrivacyPol::created() {
     if (platform::saveStore().keyExists(keys::OkPrivacy)) menu::show(privacyPanl, false);
 }
 
-void PrivacyPol::GoToLink() { app::openUrl(privacyLink); }
+void PrivacyPol::GoToLink() {
+    app::openUrl(privacyLink);
+}
 
 void PrivacyPol::YesYoPrivacy() {
     platform::saveStore().saveBool(keys::OkPrivacy, true);
@@ -17,7 +19,9 @@ void PrivacyPol::YesYoPrivacy() {
 }
 
 // Nothing is stored, so the panel asks again at the next run.
-void PrivacyPol::NoYoPrivacy() { app::quit(); }
+void PrivacyPol::NoYoPrivacy() {
+    app::quit();
+}
 
 SC_BEHAVIOUR(PrivacyPol);
 

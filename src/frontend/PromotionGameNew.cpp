@@ -2,9 +2,13 @@
 
 namespace sc {
 
-void PromotionGameNew::Later() { scene::load(scenes::Level_selection); }
+void PromotionGameNew::Later() {
+    scene::load(scenes::Level_selection);
+}
 
-void PromotionGameNew::PlayNow() { startRoutine(calls::Link); }
+void PromotionGameNew::PlayNow() {
+    startRoutine(calls::Link);
+}
 
 Routine PromotionGameNew::Link() {
     app::openUrl(app::storePage(kPromotedPackage));

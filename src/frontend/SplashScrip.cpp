@@ -7,7 +7,9 @@ void SplashScrip::OpenLink() {
     invoke(calls::CrossButton, 0.2f);
 }
 
-void SplashScrip::CrossButton() { gameObject().setActive(false); }
+void SplashScrip::CrossButton() {
+    gameObject().setActive(false);
+}
 
 SC_BEHAVIOUR(SplashScrip);
 

@@ -2,7 +2,9 @@
 
 namespace sc {
 
-std::string UserPreferences::rateUsLink() { return app::storePage(kOwnPackage); }
+std::string UserPreferences::rateUsLink() {
+    return app::storePage(kOwnPackage);
+}
 
 SC_BEHAVIOUR(UserPreferences);
 

@@ -4,11 +4,17 @@
 
 namespace sc {
 
-void backtomain::back() { menu::show(exitGUI, true); }
+void backtomain::back() {
+    menu::show(exitGUI, true);
+}
 
-void backtomain::no() { menu::show(exitGUI, false); }
+void backtomain::no() {
+    menu::show(exitGUI, false);
+}
 
-void backtomain::yes() { scene::load(scenes::MainMenu); }
+void backtomain::yes() {
+    scene::load(scenes::MainMenu);
+}
 
 SC_BEHAVIOUR(backtomain);
 

@@ -4,7 +4,9 @@
 
 namespace sc {
 
-void feedback::touched() { menu::buttonSound(); }
+void feedback::touched() {
+    menu::buttonSound();
+}
 
 SC_BEHAVIOUR(feedback);
 

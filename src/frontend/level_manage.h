@@ -13,8 +13,8 @@ namespace sc {
 class level_manage : public Behaviour {
 public:
     // Lock objects of levels 2 to 15, shown while the level is locked.
-    Ref<GameObject> level2, level3, level4, level5, level6, level7, level8, level9, level10, level11,
-        level12, level13, level14, level15;
+    Ref<GameObject> level2, level3, level4, level5, level6, level7, level8, level9, level10, level11, level12,
+        level13, level14, level15;
     // "savedlevel" as it stood when the screen opened; empty if never written.
     std::string levelreached;
     // Play; its button stays switched off until a level has been chosen.

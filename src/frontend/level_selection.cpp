@@ -5,7 +5,9 @@
 
 namespace sc {
 
-void level_selection::touched() { startRoutine(LoadingPage()); }
+void level_selection::touched() {
+    startRoutine(LoadingPage());
+}
 
 Routine level_selection::LoadingPage() {
     menu::buttonSound();

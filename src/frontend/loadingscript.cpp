@@ -2,7 +2,9 @@
 
 namespace sc {
 
-void loadingscript::firstFrame() { (void)prefs::getString(keys::leveltoloadz); }
+void loadingscript::firstFrame() {
+    (void)prefs::getString(keys::leveltoloadz);
+}
 
 SC_BEHAVIOUR(loadingscript);
 

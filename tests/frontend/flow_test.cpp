@@ -11,7 +11,8 @@ using sc::host::EngineOptions;
 // A level with a pause menu and a win panel whose next-level button opens `next`.
 std::string standInLevel(std::string_view next) {
     return R"({"objects":[
-      {"name":"Managers"},)" + std::string(fe::kAudioJson) + R"(,
+      {"name":"Managers"},)" +
+           std::string(fe::kAudioJson) + R"(,
       {"name":"Canvas","components":[{"kind":"Canvas"}],"children":[
         {"name":"PauseButton","components":[{"kind":"Image"},{"kind":"Pause","pausemenu":"/Canvas/PauseMenu"},
           {"kind":"Button","onClick":[{"target":"/Canvas/PauseButton","class":"Pause","method":"OnMouseDown"}]}]},
@@ -192,10 +193,10 @@ namespace {
 struct ControlCase {
     const char* scene;
     const char* control;
-    const char* hides;      // an object the press hides, or ""
-    const char* shows;      // an object the press shows, or ""
-    const char* opens;      // part of the address it opens, or ""
-    const char* goesTo;     // the scene it leads to, or ""
+    const char* hides;   // an object the press hides, or ""
+    const char* shows;   // an object the press shows, or ""
+    const char* opens;   // part of the address it opens, or ""
+    const char* goesTo;  // the scene it leads to, or ""
 };
 
 class MenuControls : public ::testing::TestWithParam<ControlCase> {};

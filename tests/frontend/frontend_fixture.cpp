@@ -23,7 +23,8 @@ TempDir::~TempDir() {
 ContentDir::ContentDir() {
     std::error_code ec;
     if (fs::exists(SC_CONTENT_DIR))
-        fs::copy(SC_CONTENT_DIR, path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        fs::copy(SC_CONTENT_DIR, path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 ec);
     fs::create_directories(fs::path(path()) / "scenes", ec);
 }
 
@@ -31,14 +32,18 @@ void ContentDir::addScene(std::string_view name, std::string_view json) const {
     std::ofstream(fs::path(path()) / "scenes" / (std::string(name) + ".json")) << json;
 }
 
-sc::GameObject* find(std::string_view path) { return sc::scene::findByPath(path); }
+sc::GameObject* find(std::string_view path) {
+    return sc::scene::findByPath(path);
+}
 
 bool shown(std::string_view path) {
     auto* o = find(path);
     return o && o->activeSelf();
 }
 
-int buttonClicks(sc::host::Engine& engine) { return engine.recorder().countSound("click"); }
+int buttonClicks(sc::host::Engine& engine) {
+    return engine.recorder().countSound("click");
+}
 
 int audibleClicks(sc::host::Engine& engine) {
     int n = 0;

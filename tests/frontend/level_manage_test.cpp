@@ -1,7 +1,8 @@
+#include "frontend/level_manage.h"
+
 #include <gtest/gtest.h>
 
 #include "frontend/LevelManager.h"
-#include "frontend/level_manage.h"
 #include "frontend_fixture.h"
 #include "selection_screen.h"
 
@@ -30,24 +31,27 @@ TEST_P(LevelUnlocks, OpensExactlyTheLevelsUpToTheOneReached) {
     engine.frames(2);
     EXPECT_EQ(highestOpen(), GetParam().open);
     // Nothing beyond the reached level is uncovered, and 11 to 15 are never touched.
-    for (int n = GetParam().open + 1; n <= 15; ++n) EXPECT_TRUE(fe::shown("/Locks/L" + std::to_string(n))) << n;
+    for (int n = GetParam().open + 1; n <= 15; ++n)
+        EXPECT_TRUE(fe::shown("/Locks/L" + std::to_string(n))) << n;
     // Play waits for a level to be chosen, whatever has been reached.
     EXPECT_FALSE(fe::find("/Play")->getComponent<sc::Button>()->enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverySavedValue, LevelUnlocks,
-    ::testing::Values(UnlockCase{nullptr, 1}, UnlockCase{"", 1}, UnlockCase{"Level1", 1}, UnlockCase{"Level2", 2},
-                      UnlockCase{"Level3", 3}, UnlockCase{"Level4", 4}, UnlockCase{"Level5", 5},
-                      UnlockCase{"Level6", 6}, UnlockCase{"Level7", 7}, UnlockCase{"Level8", 8},
-                      UnlockCase{"Level9", 9}, UnlockCase{"Level10", 10}, UnlockCase{"level3", 1},
-                      UnlockCase{"LEVEL2", 1}, UnlockCase{"Level11", 1}, UnlockCase{"Level15", 1},
-                      UnlockCase{"Level 4", 1}, UnlockCase{"Level04", 1}, UnlockCase{"Level4 ", 1}));
+INSTANTIATE_TEST_SUITE_P(EverySavedValue, LevelUnlocks,
+                         ::testing::Values(UnlockCase{nullptr, 1}, UnlockCase{"", 1}, UnlockCase{"Level1", 1},
+                                           UnlockCase{"Level2", 2}, UnlockCase{"Level3", 3},
+                                           UnlockCase{"Level4", 4}, UnlockCase{"Level5", 5},
+                                           UnlockCase{"Level6", 6}, UnlockCase{"Level7", 7},
+                                           UnlockCase{"Level8", 8}, UnlockCase{"Level9", 9},
+                                           UnlockCase{"Level10", 10}, UnlockCase{"level3", 1},
+                                           UnlockCase{"LEVEL2", 1}, UnlockCase{"Level11", 1},
+                                           UnlockCase{"Level15", 1}, UnlockCase{"Level 4", 1},
+                                           UnlockCase{"Level04", 1}, UnlockCase{"Level4 ", 1}));
 
 TEST(LevelManage, RegistersTheFirstScreenOnlyAndForgetsItWithItsScene) {
     Engine engine;
-    ASSERT_TRUE(engine.loadSceneText(fe::sceneWith(fe::selectionObjectsJson() +
-                                                   R"(,{"name":"Second","components":[{"kind":"level_manage"}]})")));
+    ASSERT_TRUE(engine.loadSceneText(fe::sceneWith(
+        fe::selectionObjectsJson() + R"(,{"name":"Second","components":[{"kind":"level_manage"}]})")));
     engine.frame();
     auto* first = fe::find("/Screen")->getComponent<sc::level_manage>();
     EXPECT_EQ(sc::level_manage::_instance.get(), first);
@@ -72,8 +76,8 @@ std::string levelPanelJson() {
     return R"({"name":"Main","active":false},{"name":"Loading"},{"name":"Next","active":false,"components":[{"kind":"Button"}]},)"
            R"({"name":"Panel","children":[)" +
            objects + R"(],"components":[{"kind":"LevelManager","mainPanel":"/Main","loading":"/Loading",)" +
-           R"("_next":"/Next","level":[)" + level + R"(],"lockImg":[)" + lock + R"(],"replaceImage":[)" + mark +
-           R"(],"levelCountImage":[)" + image + R"(],"levelObj":["/Panel/E1","/Panel/E2"]}]})";
+           R"("_next":"/Next","level":[)" + level + R"(],"lockImg":[)" + lock + R"(],"replaceImage":[)" +
+           mark + R"(],"levelCountImage":[)" + image + R"(],"levelObj":["/Panel/E1","/Panel/E2"]}]})";
 }
 
 TEST(LevelManagerPanel, FreshDeviceHasLevelOneChosenAndOnlyItOpen) {

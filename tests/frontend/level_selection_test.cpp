@@ -8,7 +8,9 @@ namespace {
 
 using sc::host::Engine;
 
-void press(Engine& engine, std::string_view path) { engine.world().sendTouched(*fe::find(path)); }
+void press(Engine& engine, std::string_view path) {
+    engine.world().sendTouched(*fe::find(path));
+}
 
 std::vector<int> highlighted() {
     std::vector<int> out;
@@ -17,7 +19,9 @@ std::vector<int> highlighted() {
     return out;
 }
 
-bool playPressable() { return fe::find("/Play")->getComponent<sc::Button>()->enabled(); }
+bool playPressable() {
+    return fe::find("/Play")->getComponent<sc::Button>()->enabled();
+}
 
 class LevelSelection : public ::testing::Test {
 protected:

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "frontend/backtomain.h"
 #include "frontend/playgame.h"
 #include "frontend/quitgame.h"
 #include "frontend_fixture.h"
-
-#include <functional>
 
 namespace {
 
@@ -106,7 +106,8 @@ TEST_F(Menus, LeavingThroughTheDialogKeepsThePauseUntilTheMenuPlays) {
     EXPECT_TRUE(sc::audio::listenerPaused());
 
     // The menu's play control sets time going as soon as it starts.
-    ASSERT_TRUE(engine->loadSceneText(fe::sceneWith(R"({"name":"Play","components":[{"kind":"playgame"}]})")));
+    ASSERT_TRUE(
+        engine->loadSceneText(fe::sceneWith(R"({"name":"Play","components":[{"kind":"playgame"}]})")));
     engine->frame();
     EXPECT_EQ(sc::time::scale(), 1.0f);
     touch("/Play");
@@ -115,7 +116,8 @@ TEST_F(Menus, LeavingThroughTheDialogKeepsThePauseUntilTheMenuPlays) {
 }
 
 TEST_F(Menus, PlayGameCanGoBackToTheMenuSilently) {
-    ASSERT_TRUE(engine->loadSceneText(fe::sceneWith(R"({"name":"Play","components":[{"kind":"playgame"}]})")));
+    ASSERT_TRUE(
+        engine->loadSceneText(fe::sceneWith(R"({"name":"Play","components":[{"kind":"playgame"}]})")));
     engine->frame();
     fe::find("/Play")->getComponent<sc::playgame>()->OnMouseDown2();
     engine->frame();

@@ -18,8 +18,12 @@ const std::string kMenu = std::string(R"({"objects":[)") + fe::kAudioJson + R"(,
     {"name":"Privacy","components":[{"kind":"PrivacyPol","privacyPanl":"/Panel","privacyLink":"https://example.com/privacy"}]},
     {"name":"Panel"}]})";
 
-sc::RateUsScript& rateUs() { return *fe::find("/RateUs")->getComponent<sc::RateUsScript>(); }
-sc::PrivacyPol& privacy() { return *fe::find("/Privacy")->getComponent<sc::PrivacyPol>(); }
+sc::RateUsScript& rateUs() {
+    return *fe::find("/RateUs")->getComponent<sc::RateUsScript>();
+}
+sc::PrivacyPol& privacy() {
+    return *fe::find("/Privacy")->getComponent<sc::PrivacyPol>();
+}
 
 // The menu opened on one device, one run of the game after another.
 class Prompts : public ::testing::Test {
@@ -61,8 +65,8 @@ TEST_F(Prompts, RateOpensOurStorePageAndEndsTheAsking) {
     EXPECT_FALSE(fe::shown("/RateUs"));
     EXPECT_EQ(fe::buttonClicks(*engine), 0);
     ASSERT_EQ(engine->recorder().openedUrls.size(), 1u);
-    EXPECT_EQ(engine->recorder().openedUrls[0],
-              "https://play.google.com/store/apps/details?id=" + std::string(sc::UserPreferences::kOwnPackage));
+    EXPECT_EQ(engine->recorder().openedUrls[0], "https://play.google.com/store/apps/details?id=" +
+                                                    std::string(sc::UserPreferences::kOwnPackage));
     run();
     EXPECT_FALSE(fe::shown("/RateUs"));
 }
@@ -119,7 +123,8 @@ protected:
 
 TEST_F(Promotion, PlayNowOpensTheStoreAtOnceAndTheSelectionHalfASecondLater) {
     fe::find("/Promo")->getComponent<sc::PromotionGameNew>()->PlayNow();
-    EXPECT_EQ(opened(), std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.Brambleton.Vaxnor"});
+    EXPECT_EQ(opened(), std::vector<std::string>{
+                            "https://play.google.com/store/apps/details?id=com.Brambleton.Vaxnor"});
     engine->runFor(0.45f);
     EXPECT_TRUE(fe::find("/Promo"));
     engine->runFor(0.1f);
@@ -135,7 +140,8 @@ TEST_F(Promotion, LaterGoesStraightToTheSelection) {
 
 TEST_F(Promotion, ThePopUpClosesAFifthOfASecondAfterItsLink) {
     fe::find("/PopUp")->getComponent<sc::SplashScrip>()->OpenLink();
-    EXPECT_EQ(opened(), std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.kelvar.tarnwheel"});
+    EXPECT_EQ(opened(),
+              std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.kelvar.tarnwheel"});
     engine->runFor(0.15f);
     EXPECT_TRUE(fe::shown("/PopUp"));
     engine->runFor(0.1f);

@@ -1,6 +1,7 @@
+#include "frontend/resume.h"
+
 #include <gtest/gtest.h>
 
-#include "frontend/resume.h"
 #include "frontend_fixture.h"
 
 namespace {
@@ -24,8 +25,9 @@ TEST_P(NextLevel, StoresTheReachedLevelOnlyWhenItIsFurther) {
     options.contentDir = content.path();
     Engine engine(options);
     if (GetParam().stored) sc::prefs::setString(sc::keys::savedlevel, GetParam().stored);
-    ASSERT_TRUE(engine.loadSceneText(fe::sceneWith(R"({"name":"Win","components":[{"kind":"resume","levelname":")" +
-                                                   std::string(GetParam().levelname) + R"("}]})")));
+    ASSERT_TRUE(
+        engine.loadSceneText(fe::sceneWith(R"({"name":"Win","components":[{"kind":"resume","levelname":")" +
+                                           std::string(GetParam().levelname) + R"("}]})")));
     engine.frame();
     sc::time::setScale(0);  // a won level stands still
     fe::find("/Win")->getComponent<sc::resume>()->nextlevel();
@@ -37,16 +39,16 @@ TEST_P(NextLevel, StoresTheReachedLevelOnlyWhenItIsFurther) {
 
 INSTANTIATE_TEST_SUITE_P(
     Progress, NextLevel,
-    ::testing::Values(ProgressCase{nullptr, "Level2", "Level2"},      // first win
-                      ProgressCase{"Level3", "Level4", "Level4"},     // going on
-                      ProgressCase{"Level9", "Level10", "Level10"},   // numbers, not letters
-                      ProgressCase{"Level4", "Level2", "Level4"},     // replaying an earlier level
-                      ProgressCase{"Level4", "Level4", "Level4"},     // the same again
-                      ProgressCase{"Level10", "Level3", "Level10"},   //
-                      ProgressCase{"level7", "Level2", "Level2"},     // stored text names no level
-                      ProgressCase{"", "Level3", "Level3"},           //
-                      ProgressCase{"Level5", "Bonus", "Level5"},      // a panel naming no level
-                      ProgressCase{nullptr, "Bonus", "Bonus"}));      // ... keeps nothing better
+    ::testing::Values(ProgressCase{nullptr, "Level2", "Level2"},     // first win
+                      ProgressCase{"Level3", "Level4", "Level4"},    // going on
+                      ProgressCase{"Level9", "Level10", "Level10"},  // numbers, not letters
+                      ProgressCase{"Level4", "Level2", "Level4"},    // replaying an earlier level
+                      ProgressCase{"Level4", "Level4", "Level4"},    // the same again
+                      ProgressCase{"Level10", "Level3", "Level10"},  //
+                      ProgressCase{"level7", "Level2", "Level2"},    // stored text names no level
+                      ProgressCase{"", "Level3", "Level3"},          //
+                      ProgressCase{"Level5", "Bonus", "Level5"},     // a panel naming no level
+                      ProgressCase{nullptr, "Bonus", "Bonus"}));     // ... keeps nothing better
 
 TEST(ResumeControl, ResumesAPausedLevel) {
     Engine engine;

@@ -20,13 +20,12 @@ inline std::string selectionObjectsJson() {
         highlights += sep + R"({"name":"H)" + id + R"(","active":false,"components":[{"kind":"Image"}]})";
         imgs += sep + R"("/Highlights/H)" + id + R"(")";
         buttons += sep + R"({"name":"B)" + id +
-                   R"(","components":[{"kind":"Collider"},{"kind":"level_selection","levelname":"Level)" + id +
-                   R"("}]})";
+                   R"(","components":[{"kind":"Collider"},{"kind":"level_selection","levelname":"Level)" +
+                   id + R"("}]})";
     }
     return R"({"name":"Locks","children":[)" + locks + R"(]},)" +
-           R"({"name":"Play","components":[{"kind":"Button"}]},)" +
-           R"({"name":"Highlights","children":[)" + highlights + R"(]},)" +
-           R"({"name":"Buttons","children":[)" + buttons + R"(]},)" +
+           R"({"name":"Play","components":[{"kind":"Button"}]},)" + R"({"name":"Highlights","children":[)" +
+           highlights + R"(]},)" + R"({"name":"Buttons","children":[)" + buttons + R"(]},)" +
            R"({"name":"Screen","components":[{"kind":"level_manage",)" + lockFields +
            R"("SelectButton":"/Play","img":[)" + imgs + R"(]}]})";
 }
