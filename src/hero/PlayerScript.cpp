@@ -34,6 +34,9 @@ void requestSound(void (AudioManager::*sound)()) {
     if (auto* am = AudioManager::_Instance.get()) (am->*sound)();
 }
 
+// The time scale of the Spinner close-up.
+constexpr float kSlowMotion = 0.2f;
+
 bool busy(const Ref<GameObject>& effect) { return effect && effect->activeSelf(); }
 
 // One row per magic attack: what guards it, what it plays, and what it sets going.
@@ -45,8 +48,6 @@ struct MagicAttack {
     std::string_view delayedCall;              // empty: none
     float delay;
 };
-
-constexpr float kSlowMotion = 0.2f;
 
 const MagicAttack kMagicAttacks[] = {
     {1, &PlayerScript::Effect1, "Attack1", nullptr, "PlayAnim1", 0.5f},

@@ -1,5 +1,6 @@
-// The hero on foot: joystick to animation parameters, the idle dance, airborne detection,
-// melee hit volumes, health and death.
+// The hero: joystick to animation parameters, the idle dance, airborne detection, melee hit
+// volumes, health and death, the Spinner stock and throw with its lock-on, and the magic attacks.
+// Flight itself belongs to the level behaviour, which only sets `flying` here.
 //
 // The hero never moves or turns itself (apart from the downward push of `downForce`): it only
 // reads the joystick and sets animation parameters; the animation states and the scene's
