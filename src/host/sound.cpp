@@ -465,8 +465,14 @@ void SoundSystem::update(World& world, float) {
     const double now = world.unscaledTime();
     const double dt = lastRealTime_ < 0 ? 0 : now - lastRealTime_;
     lastRealTime_ = now;
-    if (paused() || dt <= 0) return;
+    if (paused()) return;
     for (auto& v : voices_) {
+        // The front end mixes what is playing after each frame; a clip shorter than a frame
+        // must still be there once for it.
+        if (v.fresh) {
+            v.fresh = false;
+            continue;
+        }
         v.position += dt;
         const double len = v.clip->seconds();
         if (v.loop && len > 0) v.position = std::fmod(v.position, len);

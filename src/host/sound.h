@@ -81,6 +81,7 @@ struct Voice {
     float volume = 1;
     bool loop = false;
     double position = 0;  // seconds into the clip
+    bool fresh = true;    // started this frame: every voice is seen by at least one frame's end
 };
 
 class SoundSystem : public Subsystem {

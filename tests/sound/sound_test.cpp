@@ -198,6 +198,17 @@ TEST_F(SoundScene, AOneShotEndsAfterItsLengthOfRealTimeEvenWhileTheGameIsPaused)
     EXPECT_TRUE(system->voices().empty());
 }
 
+TEST_F(SoundScene, AClipShorterThanAFrameIsStillThereWhenTheFrameEnds) {
+    // The window mixes what plays after each frame; a tick must not come and go unseen.
+    ASSERT_LT(audio::clip("tick")->seconds(), engine.options().frameTime);
+    engine.frame();
+    sounds->playOneShot(audio::clip("tick"));
+    engine.frame();
+    EXPECT_TRUE(sounds->isPlaying());
+    engine.frame();
+    EXPECT_FALSE(sounds->isPlaying());
+}
+
 TEST_F(SoundScene, NothingPlaysWithoutAClipOrOnASwitchedOffSource) {
     sounds->playOneShot(nullptr);
     sounds->setEnabled(false);

@@ -73,15 +73,19 @@ void Mixer::sync(host::Engine& engine) {
         if (channel < 0) continue;
         Mix_Volume(channel, volumeOf(v.volume));
         if (paused) Mix_Pause(channel);
-        playing_[v.id] = {channel, chunk, v.volume};
+        playing_[v.id] = {channel, chunk, v.volume, v.loop,
+                          SDL_GetTicks() + static_cast<unsigned>(v.clip->seconds() * 1000)};
     }
     for (auto it = playing_.begin(); it != playing_.end();) {
         if (live.count(it->first)) {
             ++it;
             continue;
         }
-        // Stopped by the game (or run out): halt it unless the channel already moved on.
-        if (Mix_GetChunk(it->second.channel) == it->second.chunk) Mix_HaltChannel(it->second.channel);
+        // Stopped by the game: halt it, unless the channel has moved on. A voice that ran out in
+        // the game keeps its last few milliseconds here, since the device started it a little later.
+        const Playing& p = it->second;
+        const bool ranOut = !p.loop && SDL_TICKS_PASSED(SDL_GetTicks() + 100, p.endsAt);
+        if (!ranOut && Mix_GetChunk(p.channel) == p.chunk && Mix_Playing(p.channel)) Mix_HaltChannel(p.channel);
         it = playing_.erase(it);
     }
     if (paused != paused_) {

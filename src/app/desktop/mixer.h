@@ -31,6 +31,8 @@ private:
         int channel;
         Mix_Chunk* chunk;
         float volume;
+        bool loop;
+        unsigned endsAt;  // SDL ticks when a single play runs out by itself
     };
     std::map<int, Playing> playing_;  // by voice id
     struct Converted {
