@@ -16,16 +16,36 @@ void AudioManager::playOnce(ClipRef clip) {
     if (auto* source = getComponent<AudioSource>()) source->playOneShot(clip);
 }
 
-void AudioManager::buttonSound() { playOnce(ButtonClick); }
-void AudioManager::buttonSound1() { playOnce(ButtonClick1); }
-void AudioManager::levelFailSound() { playOnce(LevelFialSound); }
-void AudioManager::levelCompleteSound() { playOnce(LevelCompleteSound); }
-void AudioManager::txtWriteeSound() { playOnce(textSound); }
-void AudioManager::EnemyDeath() { playOnce(enemyDiedSound); }
-void AudioManager::OnPlayerPunchSound() { playOnce(playerPunch); }
-void AudioManager::OnEnemyPunchSound() { playOnce(enemyPunch); }
-void AudioManager::OnShootingSound() { playOnce(Shoot); }
-void AudioManager::OnHuntingFishSound(ClipRef clip) { playOnce(clip); }
+void AudioManager::buttonSound() {
+    playOnce(ButtonClick);
+}
+void AudioManager::buttonSound1() {
+    playOnce(ButtonClick1);
+}
+void AudioManager::levelFailSound() {
+    playOnce(LevelFialSound);
+}
+void AudioManager::levelCompleteSound() {
+    playOnce(LevelCompleteSound);
+}
+void AudioManager::txtWriteeSound() {
+    playOnce(textSound);
+}
+void AudioManager::EnemyDeath() {
+    playOnce(enemyDiedSound);
+}
+void AudioManager::OnPlayerPunchSound() {
+    playOnce(playerPunch);
+}
+void AudioManager::OnEnemyPunchSound() {
+    playOnce(enemyPunch);
+}
+void AudioManager::OnShootingSound() {
+    playOnce(Shoot);
+}
+void AudioManager::OnHuntingFishSound(ClipRef clip) {
+    playOnce(clip);
+}
 void AudioManager::OnHuntingFishSound() {}
 
 void AudioManager::setMusicOn(bool on) {
@@ -34,8 +54,12 @@ void AudioManager::setMusicOn(bool on) {
     if (auto* music = adSource[1].get()) music->gameObject().setActive(on);
 }
 
-void AudioManager::PlayBgMusic() { setMusicOn(true); }
-void AudioManager::stopBgMusic() { setMusicOn(false); }
+void AudioManager::PlayBgMusic() {
+    setMusicOn(true);
+}
+void AudioManager::stopBgMusic() {
+    setMusicOn(false);
+}
 
 SC_BEHAVIOUR(AudioManager);
 

@@ -15,15 +15,15 @@ class AudioManager : public Behaviour {
 public:
     // Entry 1 is the music source; the other entries are there for the scene only.
     std::vector<Ref<AudioSource>> adSource;
-    ClipRef ButtonClick = nullptr;      // menu and dialog buttons
-    ClipRef ButtonClick1 = nullptr;     // choosing a magic effect
-    ClipRef LevelFialSound = nullptr;   // level lost
+    ClipRef ButtonClick = nullptr;     // menu and dialog buttons
+    ClipRef ButtonClick1 = nullptr;    // choosing a magic effect
+    ClipRef LevelFialSound = nullptr;  // level lost
     ClipRef LevelCompleteSound = nullptr;
-    ClipRef textSound = nullptr;        // text being written out
+    ClipRef textSound = nullptr;  // text being written out
     ClipRef enemyDiedSound = nullptr;
-    ClipRef Shoot = nullptr;            // an enemy's gunshot
-    ClipRef enemyPunch = nullptr;       // a hero blow landing on an enemy
-    ClipRef playerPunch = nullptr;      // an enemy blow landing on the hero
+    ClipRef Shoot = nullptr;        // an enemy's gunshot
+    ClipRef enemyPunch = nullptr;   // a hero blow landing on an enemy
+    ClipRef playerPunch = nullptr;  // an enemy blow landing on the hero
     static Ref<AudioManager> _Instance;
 
     static void describe(Schema<AudioManager>& s) {
@@ -48,7 +48,8 @@ public:
         s.method("OnEnemyPunchSound", &AudioManager::OnEnemyPunchSound);
         s.method("OnShootingSound", &AudioManager::OnShootingSound);
         // Only the parameterless form can be bound by name; the clip form is for code.
-        s.method("OnHuntingFishSound", static_cast<void (AudioManager::*)()>(&AudioManager::OnHuntingFishSound));
+        s.method("OnHuntingFishSound",
+                 static_cast<void (AudioManager::*)()>(&AudioManager::OnHuntingFishSound));
         s.method("PlayBgMusic", &AudioManager::PlayBgMusic);
         s.method("stopBgMusic", &AudioManager::stopBgMusic);
     }

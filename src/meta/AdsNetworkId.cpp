@@ -11,9 +11,13 @@ void AdsNetworkId::firstFrame() {
     ShowBannerAdM();
 }
 
-void AdsNetworkId::ShowBannerAdM() { platform::ads().showBanner(BannerPosition::Bottom, BannerType::Smart); }
+void AdsNetworkId::ShowBannerAdM() {
+    platform::ads().showBanner(BannerPosition::Bottom, BannerType::Smart);
+}
 
-void AdsNetworkId::HideBannerM() { platform::ads().hideBanner(); }
+void AdsNetworkId::HideBannerM() {
+    platform::ads().hideBanner();
+}
 
 void AdsNetworkId::ShowInterstitialAdM() {
     AdsService& ads = platform::ads();

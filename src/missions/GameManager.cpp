@@ -39,7 +39,9 @@ std::string GameManager::clockText(int minutes, int seconds) {
     return s + std::to_string(a);
 }
 
-void GameManager::firstFrame() { show(WeaponChangeButton, false); }
+void GameManager::firstFrame() {
+    show(WeaponChangeButton, false);
+}
 
 void GameManager::everyFrame() {
     checkVictory();
@@ -83,7 +85,9 @@ void GameManager::won() {
     sc::time::setScale(0);
 }
 
-void GameManager::Win() { show(youWin, true); }
+void GameManager::Win() {
+    show(youWin, true);
+}
 
 void GameManager::RestartGame() {
     // Pressed on a frozen, silenced end panel: the time scale and the listener pause would
@@ -98,8 +102,10 @@ void GameManager::rageFull() {
 }
 
 void GameManager::flyFunction() {
-    if (Shift) land();
-    else takeOff();
+    if (Shift)
+        land();
+    else
+        takeOff();
 }
 
 void GameManager::takeOff() {

@@ -10,19 +10,18 @@
 #include <string>
 
 #include "frame/frame.h"
-
 #include "hero/PlayerScript.h"
 
 namespace sc {
 
 class GameManager : public Behaviour {
 public:
-    Ref<GameObject> win;             // not read; kept so scenes can bind it
-    int enemyCount = 0;              // active "Surrender" markers found this frame
-    Ref<GameObject> youWin;          // victory panel
+    Ref<GameObject> win;     // not read; kept so scenes can bind it
+    int enemyCount = 0;      // active "Surrender" markers found this frame
+    Ref<GameObject> youWin;  // victory panel
     Ref<GameObject> Dira;
     Ref<GameObject> humanDira;
-    Ref<Slider> rageSlider;          // filled by rageFull
+    Ref<Slider> rageSlider;  // filled by rageFull
     float timer = 0;
     float humanTimer = 0;
     Ref<GameObject> rageButton;
@@ -33,7 +32,7 @@ public:
     bool Transform = false;
     Ref<ParticleEffect> par;
     Ref<ParticleEffect> par2;
-    Ref<GameObject> Punch;           // ground controls, swapped out during flight
+    Ref<GameObject> Punch;  // ground controls, swapped out during flight
     Ref<GameObject> Kick;
     Ref<GameObject> Jump;
     Ref<GameObject> HumanPunch;
@@ -45,20 +44,20 @@ public:
     Ref<PlayerScript> playerScript;  // told when the hero flies
     Ref<GameObject> flyUp;           // climb and descend, shown during flight
     Ref<GameObject> flyDown;
-    Ref<Animator> anim;              // the hero's; receives "Fly"
-    bool Shift = false;              // flight mode on
-    Ref<TextLabel> timerLabel;       // the countdown on screen
-    float time = 0;                  // remaining seconds, counting down in game time
+    Ref<Animator> anim;         // the hero's; receives "Fly"
+    bool Shift = false;         // flight mode on
+    Ref<TextLabel> timerLabel;  // the countdown on screen
+    float time = 0;             // remaining seconds, counting down in game time
     int minutes = 0;
     int seconds = 0;
-    int time2 = 0;                   // remaining whole seconds, `time` truncated toward zero
-    bool islevelfailed = false;      // the time-out defeat has been declared
-    Ref<GameObject> youLose;         // defeat panel
-    Ref<GameObject> Controls;        // the two groups of on-screen controls, hidden at defeat
+    int time2 = 0;               // remaining whole seconds, `time` truncated toward zero
+    bool islevelfailed = false;  // the time-out defeat has been declared
+    Ref<GameObject> youLose;     // defeat panel
+    Ref<GameObject> Controls;    // the two groups of on-screen controls, hidden at defeat
     Ref<GameObject> controls2;
     Ref<GameObject> Clock;
     Ref<PostProcessProfile> post1;
-    Ref<PostProcessProfile> post;    // its vignette marks flight
+    Ref<PostProcessProfile> post;  // its vignette marks flight
     Ref<GameObject> MagicDetectButton1;
     Ref<GameObject> MagicDetectButton2;
     Ref<GameObject> MagicDetectButton3;

@@ -48,7 +48,9 @@ void MissionPoint::beginCompletion() {
     invoke(calls::Destroy, 4.0f);
 }
 
-void MissionPoint::Win() { show(youWin, true); }
+void MissionPoint::Win() {
+    show(youWin, true);
+}
 
 void MissionPoint::Destroy() {
     show(youWin, false);

@@ -14,16 +14,16 @@ namespace sc {
 
 class MissionPoint : public Behaviour {
 public:
-    Ref<GameObject> mainCam;            // the main camera's object
-    Ref<GameObject> npcCam;             // the cut-away camera's object
+    Ref<GameObject> mainCam;               // the main camera's object
+    Ref<GameObject> npcCam;                // the cut-away camera's object
     std::vector<Ref<GameObject>> enemies;  // switched on, in order, when the cut-away ends
-    Ref<GameObject> Image;              // shown during the cut-away
-    int enemyCount = 3;                 // stands in for the count until counting starts
-    Ref<GameObject> youWin;             // the completion object
-    bool Check = false;                 // counting the markers, once the enemies are awake
-    Ref<GameObject> Civi;               // carries the minimap marker removed at completion
-    Ref<GameObject> Civi2;              // switched on at completion (MissionPointScript)
-    Ref<GameObject> Capsule;            // as Civi2
+    Ref<GameObject> Image;                 // shown during the cut-away
+    int enemyCount = 3;                    // stands in for the count until counting starts
+    Ref<GameObject> youWin;                // the completion object
+    bool Check = false;                    // counting the markers, once the enemies are awake
+    Ref<GameObject> Civi;                  // carries the minimap marker removed at completion
+    Ref<GameObject> Civi2;                 // switched on at completion (MissionPointScript)
+    Ref<GameObject> Capsule;               // as Civi2
 
     void triggerEntered(Collider& other) override;
     void everyFrame() override;
@@ -43,7 +43,8 @@ protected:
     explicit MissionPoint(Kind kind) : kind_(kind) {}
 
     // The shared field list and methods, in declaration order, for each concrete class.
-    template <class D> static void describeShared(Schema<D>& s) {
+    template <class D>
+    static void describeShared(Schema<D>& s) {
         s.template field<Ref<GameObject>>("mainCam", &D::mainCam);
         s.template field<Ref<GameObject>>("npcCam", &D::npcCam);
         s.template field<std::vector<Ref<GameObject>>>("enemies", &D::enemies);

@@ -104,7 +104,8 @@ TEST(AudioManagerRegistration, FirstToStartServesUntilItsSceneEnds) {
     EXPECT_FALSE(AudioManager::_Instance.present());
 
     // The next scene's manager takes over at its first frame.
-    ASSERT_TRUE(engine.loadSceneText(R"({"objects":[{"name":"Sounds","components":[{"kind":"AudioManager"}]}]})"));
+    ASSERT_TRUE(
+        engine.loadSceneText(R"({"objects":[{"name":"Sounds","components":[{"kind":"AudioManager"}]}]})"));
     engine.frame();
     ASSERT_TRUE(AudioManager::_Instance.present());
     EXPECT_EQ(AudioManager::_Instance->name(), "Sounds");
@@ -117,9 +118,14 @@ TEST(AudioManagerMusic, SwitchesEntryOneOfTheSourcesOnlyWhenItExists) {
     music->setActive(false);
     auto* effects = engine.spawn("Effects")->addComponent<AudioSource>();
 
-    auto* two = engine.add<AudioManager>(engine.spawn("Two"), [&](AudioManager& m) { m.adSource = {effects, musicSource}; });
-    auto* one = engine.add<AudioManager>(engine.spawn("One"), [&](AudioManager& m) { m.adSource = {musicSource}; });
-    auto* hole = engine.add<AudioManager>(engine.spawn("Hole"), [&](AudioManager& m) { m.adSource = {effects, nullptr}; });
+    auto* two = engine.add<AudioManager>(engine.spawn("Two"), [&](AudioManager& m) {
+        m.adSource = {effects, musicSource};
+    });
+    auto* one =
+        engine.add<AudioManager>(engine.spawn("One"), [&](AudioManager& m) { m.adSource = {musicSource}; });
+    auto* hole = engine.add<AudioManager>(engine.spawn("Hole"), [&](AudioManager& m) {
+        m.adSource = {effects, nullptr};
+    });
     engine.frame();
 
     one->PlayBgMusic();

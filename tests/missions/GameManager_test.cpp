@@ -159,12 +159,11 @@ TEST_P(GameManagerCountdown, ShowsTheClockAndLosesWhenTimeReachesMinusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, GameManagerCountdown,
-    testing::Values(
-        CountdownRow{90, 0, {"0:00", "1:29", "1:29", "1:29", "1:29", "1:28"}, 0},
-        CountdownRow{65.5f, 0, {"0:00", "1:05"}, 0},
-        CountdownRow{600, 600, {"10:00", "9:59"}, 0},
-        CountdownRow{1, 0, {"0:00", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00"}, 8},
-        CountdownRow{90, -1, {"--", "--"}, 1}));  // a negative start loses at once, label untouched
+    testing::Values(CountdownRow{90, 0, {"0:00", "1:29", "1:29", "1:29", "1:29", "1:28"}, 0},
+                    CountdownRow{65.5f, 0, {"0:00", "1:05"}, 0}, CountdownRow{600, 600, {"10:00", "9:59"}, 0},
+                    CountdownRow{1, 0, {"0:00", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00", "0:00"}, 8},
+                    CountdownRow{
+                        90, -1, {"--", "--"}, 1}));  // a negative start loses at once, label untouched
 
 TEST(GameManagerDefeat, TimeOutFreezesTheLevel) {
     Level lv({.time = 1, .time2 = 0});

@@ -53,7 +53,8 @@ TEST(LevelScene, SceneFileSetsTheLevelBehaviours) {
 
 TEST(LevelScene, LoaderRejectsWhatTheBehavioursDoNotHave) {
     host::Engine engine;
-    EXPECT_FALSE(engine.loadSceneText(R"({"objects":[{"name":"G","components":[{"kind":"GameManager","Time":3}]}]})"));
+    EXPECT_FALSE(
+        engine.loadSceneText(R"({"objects":[{"name":"G","components":[{"kind":"GameManager","Time":3}]}]})"));
     EXPECT_FALSE(engine.loadSceneText(
         R"({"objects":[{"name":"P","components":[{"kind":"MissionPointScript","enemyCount":"three"}]}]})"));
     // A button may reach the level's named methods.

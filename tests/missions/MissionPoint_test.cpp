@@ -95,11 +95,13 @@ struct Mission {
     }
 };
 
-template <class Point> class MissionPointKinds : public testing::Test {};
+template <class Point>
+class MissionPointKinds : public testing::Test {};
 using Kinds = testing::Types<MissionPointScript, LastMissionScript>;
 TYPED_TEST_SUITE(MissionPointKinds, Kinds);
 
-template <class Point> constexpr bool kIsLast = std::is_same_v<Point, LastMissionScript>;
+template <class Point>
+constexpr bool kIsLast = std::is_same_v<Point, LastMissionScript>;
 
 TYPED_TEST(MissionPointKinds, FollowsTheTimetableFromArrivalToRemoval) {
     Mission<TypeParam> m;
@@ -236,9 +238,9 @@ TEST_P(MissionPointFirstFrame, CompletesWithoutTheHeroOnlyWhenTheValueIsZero) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, MissionPointFirstFrame,
                          testing::Values(FirstFrameRow{0, false, false, true},
-                                         FirstFrameRow{0, false, true, true},   // not recounted
+                                         FirstFrameRow{0, false, true, true},  // not recounted
                                          FirstFrameRow{3, false, false, false},
-                                         FirstFrameRow{3, true, false, true},   // counting at once
+                                         FirstFrameRow{3, true, false, true},  // counting at once
                                          FirstFrameRow{3, true, true, false}));
 
 TEST(MissionPointAndLevel, LevelIsWonWhileTheMissionPointStillWaits) {
