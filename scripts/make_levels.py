@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+"""Writes the ten level scenes, content/scenes/Level1.json to Level10.json.
+
+Every level is built from the same pieces (ground, city blocks, hero, cameras, HUD, managers,
+enemies) and differs in its size, countdown, enemy count and the extras it carries (gunmen,
+the giant, civilians, props, a mission point). Run it after changing a piece and commit both
+this script and what it writes:
+
+    python3 scripts/make_levels.py
+
+Standard library only, and deterministic: the same script always writes the same files.
+"""
+import json
+import os
+import random
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CONTENT = os.path.join(ROOT, "content")
+LEVELS = 10
+
+# Layers by name once the content folder names them, by number before that (same numbers).
+LAYER_NUMBERS = {"Default": 0, "Hero": 8, "Enemy": 9, "Ground": 10, "Props": 11}
+
+
+def _layer_names():
+    try:
+        with open(os.path.join(CONTENT, "layers.json")) as f:
+            j = json.load(f)
+    except (OSError, ValueError):
+        return set()
+    if isinstance(j, dict) and "layers" in j:
+        j = j["layers"]
+    if isinstance(j, list):
+        return {n for n in j if isinstance(n, str) and n}
+    if isinstance(j, dict):
+        return set(j.keys()) | {v for v in j.values() if isinstance(v, str)}
+    return set()
+
+
+KNOWN_LAYERS = _layer_names()
+
+
+def layer(name):
+    return name if name in KNOWN_LAYERS else LAYER_NUMBERS[name]
+
+
+# ------------------------------------------------------------------ small builders
+
+def obj(name, components=(), children=(), **placement):
+    o = {"name": name}
+    for key in ("tag", "layer", "active", "position", "rotation", "scale", "template"):
+        if key in placement:
+            o[key] = placement[key]
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def comp(kind, **settings):
+    c = {"kind": kind}
+    c.update(settings)
+    return c
+
+
+def call(target, method, cls=None, arg=None):
+    b = {"target": target, "method": method}
+    if cls:
+        b["class"] = cls
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def rect(ax, ay, w, h, ox=0, oy=0):
+    return comp("RectLayout", anchorX=ax, anchorY=ay, offsetX=ox, offsetY=oy, width=w, height=h)
+
+
+def button(name, text, ax, ay, w, h, bindings, color=(0.15, 0.15, 0.2, 0.8), extra=(), active=True, font=30):
+    comps = [rect(ax, ay, w, h), comp("Image", color=list(color)), comp("TextLabel", text=text, fontSize=font),
+             comp("Button", onClick=bindings)]
+    comps.extend(extra)
+    return obj(name, comps, active=active)
+
+
+def hold_button(name, text, ax, ay, w, h, down, up, extra=(), active=True):
+    """A button that acts while it is held (pointer down and up)."""
+    comps = [rect(ax, ay, w, h), comp("Image", color=[0.15, 0.3, 0.5, 0.8]), comp("TextLabel", text=text, fontSize=30),
+             comp("PointerEvents", onPointerDown=down, onPointerUp=up)]
+    comps.extend(extra)
+    return obj(name, comps, active=active)
+
+
+# ------------------------------------------------------------------ the city
+
+STREET = 22.0      # distance between street centre lines
+BLOCK = 12.0       # side of a city block
+
+
+def ground(half):
+    size = [2 * half, 1, 2 * half]
+    return obj("Ground", [
+        comp("Collider", shape="Box", size=size, center=[0, -0.5, 0]),
+        comp("Renderer", mesh="Box", size=size, offset=[0, -0.5, 0], color=[0.32, 0.36, 0.3, 1]),
+    ], layer=layer("Ground"))
+
+
+def city_blocks(half, rng):
+    """Blocks stand between the streets; the streets run along multiples of STREET."""
+    blocks = []
+    n = int((half - BLOCK) // STREET)
+    for i in range(-n, n):
+        for j in range(-n, n):
+            cx = (i + 0.5) * STREET
+            cz = (j + 0.5) * STREET
+            if abs(cx) > half - BLOCK / 2 or abs(cz) > half - BLOCK / 2:
+                continue
+            h = float(rng.choice([6, 8, 10, 14, 18, 24]))
+            shade = rng.choice([0.45, 0.52, 0.6, 0.68])
+            size = [BLOCK, h, BLOCK]
+            blocks.append(obj("Block_%d_%d" % (i, j), [
+                comp("Collider", shape="Box", size=size, center=[0, h / 2, 0]),
+                comp("Renderer", mesh="Box", size=size, offset=[0, h / 2, 0], color=[shade, shade, shade + 0.05, 1]),
+            ], position=[cx, 0, cz]))
+    return obj("City", children=blocks)
+
+
+def street_points(half, rng, count, min_dist):
+    """Points on the streets (never inside a block), away from the hero's start at the origin."""
+    lines = [k * STREET for k in range(-int(half // STREET), int(half // STREET) + 1) if abs(k * STREET) < half - 3]
+    points = []
+    tries = 0
+    while len(points) < count and tries < 10000:
+        tries += 1
+        along = rng.uniform(-(half - 4), half - 4)
+        line = rng.choice(lines)
+        x, z = (line, along) if rng.random() < 0.5 else (along, line)
+        if (x * x + z * z) ** 0.5 < min_dist:
+            continue
+        if any((x - px) ** 2 + (z - pz) ** 2 < 9 for px, pz in points):
+            continue
+        points.append((round(x, 1), round(z, 1)))
+    return points
+
+
+# ------------------------------------------------------------------ the hero
+
+def hero():
+    model = obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0],
+                               color=[0.85, 0.15, 0.15, 1])])
+    # The blows' hit volumes stand just in front of the hero and are off until the punch and kick
+    # animations switch them on.
+    punch = obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.6, isTrigger=True)],
+                tag="Punch", position=[0, 1.2, 0.9])
+    kick = obj("KickVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.7, isTrigger=True)],
+               tag="Kick", position=[0, 0.6, 1.0])
+    shooters = [obj("SpinnerShooter%d" % (i + 1), position=[x, 1.4, 1.0]) for i, x in enumerate((-0.4, 0, 0.4))]
+    ray = obj("RayCaster", position=[0, 1.2, 0.6])
+    landing = obj("GroundBreak", [comp("ParticleEffect", duration=1, color=[0.5, 0.45, 0.4, 1])], active=False)
+    dust = [obj("Dust%d" % i, [comp("ParticleEffect", duration=0.6, color=[0.7, 0.65, 0.55, 1])],
+                position=[0, 0.1, 0]) for i in (1, 2, 3)]
+    # The camera rides behind the hero; the close-up camera waits, switched off, for a lock-on.
+    main_cam = obj("MainCamera", [comp("Camera", depth=0, fieldOfView=60), comp("PostProcessProfile")],
+                   position=[0, 4.5, -8], rotation=[18, 0, 0])
+    close_up = obj("CameraX", [comp("Camera", enabled=False, depth=1, fieldOfView=45)],
+                   position=[1.5, 2, 3], rotation=[10, 200, 0])
+    return obj("Hero", [
+        comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),
+        comp("Animator", controller="hero"),
+        comp("MinimapMarker", color=[0.2, 0.6, 1, 1]),
+        comp("PlayerScript",
+             groundBreak="./GroundBreak", jumpSpeed=100, startingHealth=100, amount=5,
+             healthSlider="/Canvas/HealthBar", youLose="/Canvas/LosePanel", Controls="/Canvas/Controls",
+             par1="./Dust1", par2="./Dust2", par3="./Dust3",
+             punch="./PunchVolume", kick="./KickVolume",
+             punchButton="/Canvas/Controls/PunchButton", kickButton="/Canvas/Controls/KickButton",
+             idleTime=1, cc=".", flyingButton="/Canvas/Controls/FlyButton",
+             spinner="Spinner", spinner2="Spinner", spinner3="Spinner",
+             spinnerShooter="./SpinnerShooter1", spinnerShooter2="./SpinnerShooter2",
+             spinnerShooter3="./SpinnerShooter3", shootSpeed=100, rayheight=5, rayCaster="./RayCaster",
+             playerCam="./CameraX", mainCam="./MainCamera", spinnerNumber=15,
+             spinnerText="/Canvas/Controls/SpinnerButton/Count"),
+    ], [model, punch, kick] + shooters + [ray, landing] + dust + [main_cam, close_up],
+        tag="Player", layer=layer("Hero"), position=[0, 0, 0])
+
+
+# ------------------------------------------------------------------ enemies
+
+def enemy(name, pos, kind="brawler"):
+    """An enemy fighter: it hunts the hero on the navigation mesh, punches when close (or shoots,
+    for a gunman), and stands for one "Surrender" marker until it dies."""
+    gunman = kind == "gunman"
+    color = [0.25, 0.25, 0.3, 1] if not gunman else [0.35, 0.3, 0.15, 1]
+    children = [
+        obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0], color=color)]),
+        obj("Surrender", tag="Surrender"),
+        obj("DeathCam", [comp("Camera", depth=2, fieldOfView=50)], active=False,
+            position=[0, 3, -4], rotation=[25, 0, 0]),
+        obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.5, isTrigger=True)],
+            tag="EPunch", position=[0, 1.2, 0.8]),
+    ]
+    script = dict(target="/Hero", character="/Hero", Surrender="./Surrender", Camerax="./DeathCam",
+                  MainCam="/Hero/MainCamera", Punch="./PunchVolume", forceImpact=100, playerHit=10)
+    detection = comp("DetectPlayer", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="..",
+                     distancemin=1.6, speed=3)
+    if gunman:
+        children += [
+            obj("Muzzle", [comp("Light", enabled=False, color=[1, 0.8, 0.4, 1], intensity=2, range=4),
+                           comp("ParticleEffect", duration=0.15, color=[1, 0.8, 0.3, 1])],
+                position=[0, 1.4, 0.6]),
+        ]
+        script.update(bullet="EnemyBullet", bulletShooter="./Muzzle", shootSpeed=300,
+                      gunLight="./Muzzle", gunParticles="./Muzzle")
+        detection = comp("EnemyShoot", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="..",
+                         distancemin=9, speed=3, mainCam="/Hero/MainCamera")
+    children.append(obj("Detection", [comp("Collider", shape="Sphere", radius=12 if gunman else 8, isTrigger=True),
+                                      detection]))
+    return obj(name, [
+        comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),
+        comp("RigidBody", mass=1, freezeRotation=True, isKinematic=True),
+        comp("Animator", controller="gunman" if gunman else "enemy"),
+        comp("NavAgent", speed=2.5 if gunman else 3.2, stoppingDistance=8 if gunman else 1.2, radius=0.4,
+             angularSpeed=360),
+        comp("NavFollow"),
+        comp("MinimapMarker", color=[1, 0.2, 0.2, 1]),
+        comp("EnemyScript", **script),
+    ], children, tag="Enemy", layer=layer("Enemy"), position=[pos[0], 0, pos[1]], rotation=[0, 180, 0])
+
+
+def giant(pos):
+    """The giant hunts the hero along the navigation mesh and takes every blow as lost health."""
+    children = [
+        obj("Model", [comp("Renderer", mesh="Capsule", size=[2.4, 6, 2.4], offset=[0, 3, 0],
+                           color=[0.3, 0.45, 0.25, 1])]),
+        obj("Surrender", tag="Surrender"),
+        obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=1.4, isTrigger=True)],
+            tag="EPunch", position=[0, 2.5, 2]),
+        obj("Detection", [comp("Collider", shape="Sphere", radius=4, isTrigger=True),
+                          comp("DiraDetectScript", enemy="..", distancemin=3.5)]),
+    ]
+    return obj("Giant", [
+        comp("Collider", shape="Capsule", radius=1.2, height=6, center=[0, 3, 0]),
+        comp("RigidBody", mass=50, freezeRotation=True, isKinematic=True),
+        comp("Animator", controller="giant"),
+        comp("NavAgent", speed=2, stoppingDistance=3, radius=1.2, height=6, angularSpeed=120),
+        comp("NavFollow"),
+        comp("MinimapMarker", color=[1, 0.5, 0, 1]),
+        comp("DiraEnemyScript", target="/Hero", character="/Hero", Surrender="./Surrender", Punch="./PunchVolume",
+             forceImpact=100, playerHit=10),
+    ], children, tag="Enemy", layer=layer("Enemy"), position=[pos[0], 0, pos[1]], rotation=[0, 180, 0])
+
+
+# ------------------------------------------------------------------ screen
+
+def hud(level):
+    nxt = "Level%d" % min(level + 1, LEVELS)
+    gm = "/Managers/GameManager"
+    hero_path = "/Hero"
+    controls = obj("Controls", children=[
+        button("PunchButton", "Punch", 0.92, 0.2, 150, 110, [call(hero_path, "Punch", "PlayerScript")]),
+        button("KickButton", "Kick", 0.8, 0.12, 150, 110, [call(hero_path, "Kick", "PlayerScript")]),
+        button("JumpButton", "Jump", 0.92, 0.4, 150, 110, [call(hero_path, "Jump", "PlayerScript")]),
+        button("SpinnerButton", "Spinner", 0.8, 0.32, 150, 110, [call(hero_path, "animate", "PlayerScript")],
+               extra=[]),
+        button("FlyButton", "Fly", 0.68, 0.12, 150, 110, [call(gm, "flyFunction", "GameManager")], active=False),
+        hold_button("FlyUp", "Up", 0.92, 0.6, 150, 110,
+                    [call("/Canvas/Controls/FlyUp", "buttonpress", "FlyUpScript")],
+                    [call("/Canvas/Controls/FlyUp", "buttonpressN", "FlyUpScript")],
+                    extra=[comp("FlyUpScript", tron=hero_path, upSpeed=8)], active=False),
+        hold_button("FlyDown", "Down", 0.92, 0.2, 150, 110,
+                    [call("/Canvas/Controls/FlyDown", "buttonpress", "FlyDown")],
+                    [call("/Canvas/Controls/FlyDown", "buttonpressN", "FlyDown")],
+                    extra=[comp("FlyDown", tron=hero_path, downSpeed=8, rayheight=1.2, groundCheck=hero_path)],
+                    active=False),
+    ])
+    # The Spinner count sits on its button.
+    controls["children"][3]["children"] = [obj("Count", [rect(0.5, 0.5, 60, 40, 55, 40),
+                                                         comp("TextLabel", text="15", fontSize=24)])]
+    pause_menu = obj("PauseMenu", [rect(0.5, 0.5, 1280, 720), comp("Image", color=[0, 0, 0, 0.6])], [
+        obj("Title", [rect(0.5, 0.75, 600, 100), comp("TextLabel", text="Paused", fontSize=64)]),
+        button("Resume", "Resume", 0.5, 0.55, 320, 90,
+               [call("/Canvas/PauseMenu/Resume", "OnMouseDown", "resume")],
+               extra=[comp("resume", pausemenu="/Canvas/PauseMenu")]),
+        button("Restart", "Restart", 0.5, 0.4, 320, 90, [call("/Canvas/PauseMenu/Restart", "OnMouseDown", "restartlevel")],
+               extra=[comp("restartlevel")]),
+        button("Home", "Home", 0.5, 0.25, 320, 90, [call("/Canvas/PauseMenu/Home", "back", "backtomain")],
+               extra=[comp("backtomain", exitGUI="/Canvas/Leave", pausemenu="/Canvas/PauseMenu")]),
+    ], active=False)
+    leave = obj("Leave", [rect(0.5, 0.5, 700, 360), comp("Image", color=[0.05, 0.05, 0.1, 0.9])], [
+        obj("Question", [rect(0.5, 0.7, 640, 80), comp("TextLabel", text="Leave the level?", fontSize=44)]),
+        button("Yes", "Yes", 0.3, 0.25, 220, 90, [call("/Canvas/PauseMenu/Home", "yes", "backtomain")]),
+        button("No", "No", 0.7, 0.25, 220, 90, [call("/Canvas/PauseMenu/Home", "no", "backtomain")]),
+    ], active=False)
+    win = obj("WinPanel", [rect(0.5, 0.5, 1280, 720), comp("Image", color=[0.05, 0.2, 0.05, 0.75])], [
+        obj("Title", [rect(0.5, 0.7, 800, 120), comp("TextLabel", text="Level complete!", fontSize=72)]),
+        button("Next", "Next level", 0.5, 0.4, 360, 100, [call("/Canvas/WinPanel/Next", "nextlevel", "resume")],
+               extra=[comp("resume", levelname=nxt)], color=(0.15, 0.55, 0.2, 1)),
+        button("Home", "Home", 0.5, 0.22, 300, 90, [call("/Canvas/WinPanel/Home", "OnMouseDown", "mainlevel")],
+               extra=[comp("mainlevel")]),
+    ], active=False)
+    lose = obj("LosePanel", [rect(0.5, 0.5, 1280, 720), comp("Image", color=[0.25, 0.03, 0.03, 0.75])], [
+        obj("Title", [rect(0.5, 0.7, 800, 120), comp("TextLabel", text="You lost", fontSize=72)]),
+        button("Restart", "Restart", 0.5, 0.4, 320, 100, [call("/Canvas/LosePanel/Restart", "OnMouseDown", "restartlevel")],
+               extra=[comp("restartlevel")], color=(0.6, 0.2, 0.1, 1)),
+        button("Home", "Home", 0.5, 0.22, 300, 90, [call("/Canvas/LosePanel/Home", "OnMouseDown", "mainlevel")],
+               extra=[comp("mainlevel")]),
+    ], active=False)
+    top = obj("TopBar", children=[
+        button("PauseButton", "II", 0.96, 0.93, 80, 80, [call("/Canvas/TopBar/PauseButton", "OnMouseDown", "Pause")],
+               extra=[comp("Pause", pausemenu="/Canvas/PauseMenu")]),
+    ])
+    return obj("Canvas", [comp("Canvas", referenceWidth=1280, referenceHeight=720)], [
+        obj("Level", [rect(0.08, 0.95, 220, 50), comp("TextLabel", text="Level %d" % level, fontSize=32)]),
+        obj("Timer", [rect(0.5, 0.95, 200, 60), comp("TextLabel", text="0:00", fontSize=44)]),
+        obj("HealthBar", [rect(0.2, 0.88, 360, 28), comp("Slider", minValue=0, maxValue=100, value=100),
+                          comp("Image", color=[0.85, 0.1, 0.1, 1])]),
+        controls, top, pause_menu, leave, win, lose,
+    ])
+
+
+def managers(level):
+    time_limit = 120 + 20 * (level - 1)
+    return obj("Managers", children=[
+        obj("GameManager", [comp("GameManager",
+                                 youWin="/Canvas/WinPanel", Dira="/Hero",
+                                 Punch="/Canvas/Controls/PunchButton", Kick="/Canvas/Controls/KickButton",
+                                 Jump="/Canvas/Controls/JumpButton", flyButton="/Canvas/Controls/FlyButton",
+                                 spinnerButton="/Canvas/Controls/SpinnerButton", playerScript="/Hero",
+                                 flyUp="/Canvas/Controls/FlyUp", flyDown="/Canvas/Controls/FlyDown",
+                                 anim="/Hero", timerLabel="/Canvas/Timer", time=time_limit, time2=0,
+                                 youLose="/Canvas/LosePanel", Controls="/Canvas/Controls",
+                                 controls2="/Canvas/TopBar", post="/Hero/MainCamera")]),
+    ])
+
+
+def audio():
+    return obj("Audio", [
+        comp("AudioSource"),
+        comp("AudioManager", adSource=["/Audio", "/Audio/Music"], ButtonClick="click", ButtonClick1="click2",
+             LevelFialSound="fail", LevelCompleteSound="fanfare", textSound="tick", enemyDiedSound="death",
+             Shoot="shot", enemyPunch="punch", playerPunch="hurt"),
+    ], [obj("Music", [comp("AudioSource", clip="music", loop=True, playOnEnable=True, volume=0.35)])])
+
+
+def sun():
+    return obj("Sun", [comp("Light", color=[1, 0.96, 0.88, 1], intensity=1.0, range=1000)],
+               position=[0, 60, 0], rotation=[50, 30, 0])
+
+
+# ------------------------------------------------------------------ levels
+
+# Per level: enemy count, gunmen among them, giant, civilians, props.
+PLAN = {
+    1: dict(enemies=3),
+    2: dict(enemies=4, civilians=4),
+    3: dict(enemies=5, civilians=4, props=4),
+    4: dict(enemies=6, gunmen=2),
+    5: dict(enemies=6, giant=True, props=4),
+    6: dict(enemies=8, gunmen=2, civilians=6),
+    7: dict(enemies=9, gunmen=3, props=6),
+    8: dict(enemies=9, gunmen=3, giant=True),
+    9: dict(enemies=11, gunmen=4, civilians=6, props=4),
+    10: dict(enemies=12, gunmen=5, giant=True, civilians=4, props=4),
+}
+
+
+def level(n):
+    plan = PLAN[n]
+    rng = random.Random(1000 + n)
+    half = 44 + 11 * (n // 2)  # grounds grow with the level
+    objects = [sun(), ground(half), city_blocks(half, rng), hero(), audio(), managers(n), hud(n)]
+
+    count = plan["enemies"]
+    gunmen = plan.get("gunmen", 0)
+    spots = street_points(half, rng, count + (1 if plan.get("giant") else 0), min_dist=14)
+    enemies = []
+    for i in range(count):
+        kind = "gunman" if i >= count - gunmen else "brawler"
+        enemies.append(enemy("%s%d" % ("Gunman" if kind == "gunman" else "Enemy", i + 1), spots[i], kind))
+    if plan.get("giant"):
+        enemies.append(giant(spots[count]))
+    objects.append(obj("Enemies", children=enemies))
+
+    extras = []
+    for i, (x, z) in enumerate(street_points(half, rng, plan.get("civilians", 0), min_dist=6)):
+        extras.append(obj("Civilian%d" % (i + 1), template="Civilian", position=[x, 0, z],
+                          rotation=[0, rng.choice([0, 90, 180, 270]), 0]))
+    for i, (x, z) in enumerate(street_points(half, rng, plan.get("props", 0), min_dist=6)):
+        extras.append(obj("Car%d" % (i + 1), template="Prop", layer=layer("Props"), position=[x, 0, z],
+                          rotation=[0, rng.choice([0, 90]), 0]))
+    if extras:
+        objects.append(obj("Street", children=extras))
+
+    return {
+        "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.4}},
+        "objects": objects,
+    }
+
+
+def main():
+    out = os.path.join(CONTENT, "scenes")
+    for n in range(1, LEVELS + 1):
+        path = os.path.join(out, "Level%d.json" % n)
+        with open(path, "w") as f:
+            json.dump(level(n), f, indent=1)
+            f.write("\n")
+        print("wrote", os.path.relpath(path, ROOT))
+
+
+if __name__ == "__main__":
+    main()

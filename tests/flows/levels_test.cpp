@@ -1,0 +1,200 @@
+// Whole-game runs on the shipped levels and menus: every level loads and plays, a level whose
+// enemies all fall is won and opens the next one, a countdown that runs out loses, and the menus
+// lead a player into the first level.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "enemies/DiraEnemyScript.h"
+#include "enemies/EnemyScript.h"
+#include "enemies/NavFollow.h"
+#include "frame/frame.h"
+#include "host/engine.h"
+#include "missions/GameManager.h"
+
+using namespace sc;
+
+namespace {
+
+std::string levelName(int n) { return "Level" + std::to_string(n); }
+
+bool shown(std::string_view path) {
+    GameObject* o = scene::findByPath(path);
+    return o && o->activeInHierarchy();
+}
+
+GameManager* gameManager() {
+    GameObject* o = scene::findByPath("/Managers/GameManager");
+    return o ? o->getComponent<GameManager>() : nullptr;
+}
+
+// Log lines that say the content is wrong (the loader's and the subsystems' complaints).
+std::vector<std::string> complaints(host::Engine& engine) {
+    std::vector<std::string> out;
+    for (auto& line : engine.recorder().logs)
+        if (line.find(".json") != std::string::npos || line.find("missing") != std::string::npos ||
+            line.find("unknown") != std::string::npos || line.find("no usable") != std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
+// Every enemy of the level falls: the ordinary ones through their own death path, the giant to
+// the hero's punches, delivered through the hero's own punch volume.
+void defeatEveryEnemy(host::Engine& engine) {
+    GameObject* punch = scene::findByPath("/Hero/PunchVolume");
+    ASSERT_NE(punch, nullptr);
+    auto* volume = punch->getComponent<Collider>();
+    for (GameObject* e : scene::findAllWithTag(tags::Enemy)) {
+        if (auto* enemy = e->getComponent<EnemyScript>()) enemy->MagicDeath();
+        if (auto* giant = e->getComponent<DiraEnemyScript>())
+            for (int i = 0; i < 100 && !giant->death; ++i) engine.world().sendTrigger(*e, *volume, kTriggerEntered);
+    }
+}
+
+class Levels : public ::testing::Test {
+protected:
+    void SetUp() override { time::setScale(1); }
+    host::Engine engine;
+};
+
+TEST_F(Levels, EveryLevelLoadsCleanlyAndPlaysTenSeconds) {
+    std::size_t previousMarkers = 0;
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(levelName(n));
+        engine.recorder().clear();
+        ASSERT_TRUE(engine.loadScene(levelName(n)));
+        GameObject* hero = scene::findWithTag(tags::Player);
+        ASSERT_NE(hero, nullptr);
+        const std::size_t markers = scene::countWithTag(tags::Surrender);
+        EXPECT_GT(markers, previousMarkers) << "more enemies as the levels go on";
+        previousMarkers = markers;
+        // Someone hunts the hero from the start, along the level's navigation mesh.
+        GameObject* hunter = scene::findWithTag(tags::Enemy);
+        ASSERT_NE(hunter, nullptr);
+        const float before = distance(hunter->transform().position(), hero->transform().position());
+
+        engine.runFor(10);
+        EXPECT_EQ(scene::activeName(), levelName(n));
+        EXPECT_EQ(complaints(engine), std::vector<std::string>{});
+        auto* gm = gameManager();
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ(gm->enemyCount, static_cast<int>(markers));
+        EXPECT_FALSE(gm->islevelfailed);
+        EXPECT_FALSE(shown("/Canvas/WinPanel"));
+        EXPECT_FALSE(shown("/Canvas/LosePanel"));
+        EXPECT_TRUE(shown("/Canvas/Controls/PunchButton"));
+        EXPECT_EQ(time::scale(), 1.0f);
+        EXPECT_LT(distance(hunter->transform().position(), hero->transform().position()), before - 5);
+    }
+}
+
+TEST_F(Levels, BeatingEveryEnemyWinsAndTheNextButtonOpensTheNextLevel) {
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(levelName(n));
+        time::setScale(1);
+        ASSERT_TRUE(engine.loadScene(levelName(n)));
+        engine.frame();
+        defeatEveryEnemy(engine);
+        EXPECT_EQ(scene::countWithTag(tags::Surrender), 0u);
+        engine.recorder().clear();
+        engine.runFor(1.8f);
+        EXPECT_FALSE(shown("/Canvas/WinPanel")) << "the win comes two seconds after the last marker";
+        engine.runFor(0.4f);
+        ASSERT_TRUE(shown("/Canvas/WinPanel"));
+        EXPECT_EQ(time::scale(), 0.0f);
+        EXPECT_EQ(engine.recorder().countSound("fanfare"), 1);
+
+        engine.click("/Canvas/WinPanel/Next");
+        engine.frame();
+        EXPECT_EQ(scene::activeName(), "Level_selection");
+        EXPECT_EQ(time::scale(), 1.0f);
+        EXPECT_EQ(prefs::getString(keys::savedlevel), levelName(n < 10 ? n + 1 : 10));
+    }
+    // Every level is open now.
+    engine.frame();
+    EXPECT_FALSE(shown("/Canvas/Levels/Level10/Lock"));
+}
+
+TEST_F(Levels, TheHeroesPunchButtonStrikesThroughItsPunchVolume) {
+    ASSERT_TRUE(engine.loadScene("Level1"));
+    engine.frame();
+    auto* volume = scene::findByPath("/Hero/PunchVolume")->getComponent<Collider>();
+    ASSERT_FALSE(volume->enabled());
+    engine.click("/Canvas/Controls/PunchButton");
+    bool struck = false;
+    for (int i = 0; i < 60 && !struck; ++i) {
+        engine.frame();
+        struck = volume->enabled();
+    }
+    EXPECT_TRUE(struck) << "the punch animation switches the volume on";
+    engine.runFor(1);
+    EXPECT_FALSE(volume->enabled()) << "and off again";
+
+    GameObject* enemy = scene::findWithTag(tags::Enemy);
+    ASSERT_NE(enemy, nullptr);
+    const std::size_t markers = scene::countWithTag(tags::Surrender);
+    engine.world().sendTrigger(*enemy, *volume, kTriggerEntered);
+    EXPECT_TRUE(enemy->getComponent<EnemyScript>()->death);
+    EXPECT_EQ(scene::countWithTag(tags::Surrender), markers - 1);
+}
+
+TEST_F(Levels, TheCountdownRunningOutLosesAndRestartPlaysAgain) {
+    ASSERT_TRUE(engine.loadScene("Level1"));
+    // The enemies stand still, so that only the clock can end this level.
+    for (GameObject* e : scene::findAllWithTag(tags::Enemy)) {
+        if (auto* f = e->getComponent<NavFollow>()) f->setEnabled(false);
+        if (auto* a = e->getComponent<NavAgent>()) a->setEnabled(false);
+    }
+    auto* gm = gameManager();
+    ASSERT_NE(gm, nullptr);
+    const float limit = gm->time;
+    ASSERT_FLOAT_EQ(limit, 120);
+    engine.frames(2);
+    // The clock lags one frame behind the time left.
+    EXPECT_EQ(scene::findByPath("/Canvas/Timer")->getComponent<TextLabel>()->text, "1:59");
+
+    engine.runFor(limit - 1);
+    EXPECT_FALSE(gm->islevelfailed);
+    engine.runFor(2.5f);
+    EXPECT_TRUE(gm->islevelfailed);
+    EXPECT_TRUE(shown("/Canvas/LosePanel"));
+    EXPECT_FALSE(shown("/Canvas/Controls"));
+    EXPECT_EQ(time::scale(), 0.0f);
+    EXPECT_TRUE(audio::listenerPaused());
+    EXPECT_EQ(scene::findByPath("/Canvas/Timer")->getComponent<TextLabel>()->text, "0:00");
+
+    engine.click("/Canvas/LosePanel/Restart");
+    engine.frame();
+    EXPECT_EQ(scene::activeName(), "Level1");
+    EXPECT_FALSE(shown("/Canvas/LosePanel"));
+    EXPECT_EQ(time::scale(), 1.0f);
+    EXPECT_FALSE(audio::listenerPaused());
+}
+
+TEST_F(Levels, TheMenusLeadIntoTheFirstLevelThroughTheLoadingScreen) {
+    ASSERT_TRUE(engine.loadScene("MainMenu"));
+    engine.frame();
+    for (const char* path : {"/Canvas/PrivacyPanel/Accept", "/Canvas/RateUs/Later", "/Canvas/PlayButton"}) {
+        engine.click(path);
+        engine.frame();
+    }
+    ASSERT_EQ(scene::activeName(), "GamePromo");
+    engine.click("/Canvas/Later");
+    engine.frame();
+    ASSERT_EQ(scene::activeName(), "Level_selection");
+    engine.frame();
+    engine.click("/Canvas/Levels/Level1/Button");
+    engine.frames(2);
+    engine.click("/Canvas/Play");
+    engine.frame();
+    ASSERT_EQ(scene::activeName(), "LoadingLevel");
+    for (int i = 0; i < 60 * 20 && scene::activeName() == "LoadingLevel"; ++i) engine.frame();
+    ASSERT_EQ(scene::activeName(), "Level1");
+    engine.frame();
+    EXPECT_NE(scene::findWithTag(tags::Player), nullptr);
+    EXPECT_GT(scene::countWithTag(tags::Surrender), 0u);
+    EXPECT_EQ(time::scale(), 1.0f);
+}
+
+}  // namespace
