@@ -98,8 +98,8 @@ void BusParkingLongStay(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["peakRoutines"] = static_cast<double>(peakRoutines);
-    state.counters["frameTime"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frameTime"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BusParkingLongStay)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,8 @@ void CivilianForceImpact::firstFrame() {
 }
 
 void CivilianForceImpact::triggerEntered(Collider& other) {
-    if (other.gameObject().compareTag(tags::HPunch) || other.gameObject().compareTag(tags::HKick)) knockDown();
+    if (other.gameObject().compareTag(tags::HPunch) || other.gameObject().compareTag(tags::HKick))
+        knockDown();
 }
 
 void CivilianForceImpact::contactBegins(const Contact& c) {
@@ -26,7 +27,9 @@ void CivilianForceImpact::knockDown() {
 }
 
 // Hidden, not destroyed: the object stays in the scene, out of play.
-void CivilianForceImpact::falsee() { gameObject().setActive(false); }
+void CivilianForceImpact::falsee() {
+    gameObject().setActive(false);
+}
 
 SC_BEHAVIOUR(CivilianForceImpact);
 

@@ -15,7 +15,8 @@ void ForceImpact::firstFrame() {
 }
 
 void ForceImpact::triggerEntered(Collider& other) {
-    if (other.gameObject().compareTag(tags::Punch) || other.gameObject().compareTag(tags::Kick)) knockBack(true);
+    if (other.gameObject().compareTag(tags::Punch) || other.gameObject().compareTag(tags::Kick))
+        knockBack(true);
 }
 
 void ForceImpact::contactBegins(const Contact& c) {

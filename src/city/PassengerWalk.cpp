@@ -2,9 +2,13 @@
 
 namespace sc {
 
-void PassengerWalk::created() { ani = getComponent<Animator>(); }
+void PassengerWalk::created() {
+    ani = getComponent<Animator>();
+}
 
-void PassengerWalk::firstFrame() { agent = getComponent<NavAgent>(); }
+void PassengerWalk::firstFrame() {
+    agent = getComponent<NavAgent>();
+}
 
 void PassengerWalk::_Destination(GameObject* obj) {
     // A passenger that has already left the bus scene (hidden) ignores late orders.
@@ -14,7 +18,9 @@ void PassengerWalk::_Destination(GameObject* obj) {
     if (nav && obj) nav->setDestination(obj->transform().position());
 }
 
-void PassengerWalk::_Destination(Transform* obj) { _Destination(obj ? &obj->gameObject() : nullptr); }
+void PassengerWalk::_Destination(Transform* obj) {
+    _Destination(obj ? &obj->gameObject() : nullptr);
+}
 
 SC_BEHAVIOUR(PassengerWalk);
 

@@ -15,7 +15,8 @@ public:
         s.field("agent", &PassengerWalk::agent, Private);
         s.field("ani", &PassengerWalk::ani, Private);
         // Reachable by name with a placement: the spot's scene object is the one walked to.
-        s.method("_Destination", static_cast<void (PassengerWalk::*)(Transform*)>(&PassengerWalk::_Destination));
+        s.method("_Destination",
+                 static_cast<void (PassengerWalk::*)(Transform*)>(&PassengerWalk::_Destination));
     }
 
     void created() override;

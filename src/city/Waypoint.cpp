@@ -6,7 +6,9 @@ void Waypoint::everyFrame() {
     if (Transform* t = target.get()) transform().lookAt(t->position(), Vec3::up());
 }
 
-void Waypoint::lookat(Transform* obj) { target = obj; }
+void Waypoint::lookat(Transform* obj) {
+    target = obj;
+}
 
 SC_BEHAVIOUR(Waypoint);
 

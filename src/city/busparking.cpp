@@ -11,11 +11,14 @@ void busparking::created() {
     if (PassengerWalk* p = Passenger.get()) people = p->gameObject().getComponent<PassengerWalk>();
 }
 
-void busparking::firstFrame() { i = 0; }
+void busparking::firstFrame() {
+    i = 0;
+}
 
 Transform* busparking::currentPoint() const {
     if (points.empty() || i < 0) return nullptr;
-    const std::size_t index = static_cast<std::size_t>(i) < points.size() ? static_cast<std::size_t>(i) : points.size() - 1;
+    const std::size_t index =
+        static_cast<std::size_t>(i) < points.size() ? static_cast<std::size_t>(i) : points.size() - 1;
     return points[index].get();
 }
 

@@ -1,6 +1,6 @@
 #include "city/AnimatorController.h"
-#include "city/AnimatorController1.h"
 
+#include "city/AnimatorController1.h"
 #include "city_fixture.h"
 
 namespace sc::test {

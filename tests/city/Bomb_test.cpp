@@ -46,8 +46,10 @@ TEST_F(BombTest, GoesOffAtAnyTouchAndCratersOnlyTerrain) {
         const char* tag;
         bool terrain;
     };
-    const Case cases[] = {
-        {"Terrain", "Untagged", true}, {"Hero", "Player", false}, {"OtherBomb", "Untagged", false}, {"Wall", "Floor", false}};
+    const Case cases[] = {{"Terrain", "Untagged", true},
+                          {"Hero", "Player", false},
+                          {"OtherBomb", "Untagged", false},
+                          {"Wall", "Floor", false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         GameObject* b = bomb();

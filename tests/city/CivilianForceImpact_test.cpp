@@ -27,7 +27,8 @@ protected:
         c.body->useGravity = false;  // the shove alone moves it
         c.object->addComponent<Collider>();
         c.animator = c.object->addComponent<Animator>();
-        c.knock = engine.add<CivilianForceImpact>(c.object, [&](CivilianForceImpact& k) { k.anim = c.animator; });
+        c.knock =
+            engine.add<CivilianForceImpact>(c.object, [&](CivilianForceImpact& k) { k.anim = c.animator; });
         engine.frame();  // first frame: finds the hero and the body
         return c;
     }
@@ -43,8 +44,8 @@ TEST_F(CivilianForceImpactTest, OnlyHeavyBlowsAndSpinnerContactsKnockDown) {
         bool falls;
     };
     const Case cases[] = {
-        {"HPunch", false, true}, {"HKick", false, true},  {"Spinner", true, true},
-        {"Punch", false, false}, {"Kick", false, false},  {"EPunch", false, false},
+        {"HPunch", false, true},   {"HKick", false, true},  {"Spinner", true, true},
+        {"Punch", false, false},   {"Kick", false, false},  {"EPunch", false, false},
         {"Spinner", false, false}, {"HPunch", true, false}, {"Untagged", true, false},
     };
     for (const Case& k : cases) {

@@ -105,7 +105,8 @@ TEST_F(CivilianScriptTest, WalksForwardAtItsSpeed) {
     runFor(2.0);
     const Vec3 moved = flat(c->transform().position() - start);
     EXPECT_NEAR(moved.length(), 3 * static_cast<float>(now()), 0.1f);
-    EXPECT_TRUE(near(moved.normalized(), flat(Quat::euler(0, heading, 0) * Vec3::forward()).normalized(), 1e-2f));
+    EXPECT_TRUE(
+        near(moved.normalized(), flat(Quat::euler(0, heading, 0) * Vec3::forward()).normalized(), 1e-2f));
     EXPECT_NEAR(yaw(c), heading, 1e-2f);
 }
 
@@ -125,7 +126,8 @@ TEST_F(CivilianScriptTest, ZeroIntervalWalksStraightForEver) {
     EXPECT_GT(choices, 500);
     EXPECT_NEAR(yaw(c), heading, 1e-2f);
     const Vec3 moved = flat(c->transform().position() - start);
-    EXPECT_TRUE(near(moved.normalized(), flat(Quat::euler(0, heading, 0) * Vec3::forward()).normalized(), 1e-2f));
+    EXPECT_TRUE(
+        near(moved.normalized(), flat(Quat::euler(0, heading, 0) * Vec3::forward()).normalized(), 1e-2f));
     EXPECT_NEAR(moved.length(), 5 * static_cast<float>(now()), 0.2f);
 }
 

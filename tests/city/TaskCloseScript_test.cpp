@@ -9,7 +9,8 @@ using TaskCloseScriptTest = CityTest;
 
 TEST_F(TaskCloseScriptTest, CloseHidesThePanelForGood) {
     GameObject* image = engine.spawn("TaskPanel");
-    auto* task = engine.add<TaskCloseScript>(engine.spawn("Close"), [&](TaskCloseScript& t) { t.image = image; });
+    auto* task =
+        engine.add<TaskCloseScript>(engine.spawn("Close"), [&](TaskCloseScript& t) { t.image = image; });
     engine.frame();
     EXPECT_TRUE(task->callMethod("close"));  // as the button does
     EXPECT_FALSE(image->activeSelf());

@@ -1,6 +1,6 @@
-#include "city/Camerainsidebus.h"
 #include "city/Waypoint.h"
 
+#include "city/Camerainsidebus.h"
 #include "city_fixture.h"
 
 namespace sc::test {

@@ -155,7 +155,7 @@ TEST_F(BusParkingTest, LongStayKeepsReapplyingUntilItsDelayAfterLeaving) {
     const double last = s + 49 * time::fixedStep();
     runUntil(s + 2.5);
     panel->setActive(false);  // as if the player had closed it
-    runFor(0.05);  // a few frames: not every frame has a physics step
+    runFor(0.05);             // a few frames: not every frame has a physics step
     EXPECT_TRUE(panel->activeSelf());
     runUntil(last + 2.05);
     panel->setActive(false);
@@ -188,7 +188,7 @@ TEST_F(BusParkingTest, OtherCollidersStayingFadeOutButDoNotArrive) {
     runUntil(s + 5.05);
     EXPECT_TRUE(camera->activeSelf());
     fade->setActive(true);  // shown by something else in the middle: hidden again
-    runFor(0.05);  // a few frames: not every frame has a physics step
+    runFor(0.05);           // a few frames: not every frame has a physics step
     EXPECT_FALSE(fade->activeSelf());
     runUntil(last + 5.05);
     fade->setActive(true);
@@ -210,8 +210,9 @@ TEST_F(BusParkingTest, LaterArrivalsReplayAndRunPastTheLastPoint) {
         EXPECT_TRUE(panel->activeSelf());
         EXPECT_FALSE(fade->activeSelf());
     }
-    const std::vector<std::string> expected = {"hi0", "value of areayP0 (Transform)", "hi1",
-                                               "value of areayP1 (Transform)", "hi2", "value of areaynone"};
+    const std::vector<std::string> expected = {"hi0", "value of areayP0 (Transform)",
+                                               "hi1", "value of areayP1 (Transform)",
+                                               "hi2", "value of areaynone"};
     std::vector<std::string> mine;
     for (const std::string& line : engine.recorder().logs)
         if (line.rfind("hi", 0) == 0 || line.rfind("value of areay", 0) == 0) mine.push_back(line);

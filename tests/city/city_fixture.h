@@ -23,7 +23,8 @@ protected:
     // sees two fixtures touch: the tests send the trigger and contact events they mean.
     GameObject* apart(std::string name) {
         GameObject* o = engine.spawn(std::move(name));
-        o->transform().setPosition({25.0f * static_cast<float>(spots_ % 20), 0, 25.0f * static_cast<float>(spots_ / 20)});
+        o->transform().setPosition(
+            {25.0f * static_cast<float>(spots_ % 20), 0, 25.0f * static_cast<float>(spots_ / 20)});
         ++spots_;
         return o;
     }

@@ -4,7 +4,6 @@
 #include "city/CivilianForceImpact.h"
 #include "city/CivilianScript.h"
 #include "city/ForceImpact.h"
-
 #include "city_fixture.h"
 
 namespace sc::test {
