@@ -251,9 +251,39 @@ def giant(pos):
     ], children, tag="Enemy", layer=layer("Enemy"), position=[pos[0], 0, pos[1]], rotation=[0, 180, 0])
 
 
+# ------------------------------------------------------------------ a mission
+
+def mission(half, rng):
+    """A mission point on the avenue ahead of the hero: walking into it cuts to the squad that
+    holds a hostage, then wakes the squad. Beating it frees the hostage."""
+    squad_at = 2 * STREET
+    squad = [enemy("Squad%d" % (i + 1), (x, squad_at + dz)) for i, (x, dz) in enumerate(((-2.5, 0), (2.5, 0), (0, 3)))]
+    return obj("Mission", children=[
+        obj("MissionPoint", [
+            comp("Collider", shape="Box", size=[4, 3, 4], center=[0, 1.5, 0], isTrigger=True),
+            comp("Renderer", mesh="Box", size=[4, 0.05, 4], offset=[0, 0.03, 0], color=[1, 0.85, 0.1, 0.6]),
+            comp("MinimapMarker", color=[1, 0.85, 0.1, 1]),
+            comp("MissionPointScript", mainCam="/Hero/MainCamera", npcCam="/Mission/SquadCam",
+                 enemies=["/Mission/Squad"], Image="/Canvas/MissionImage", enemyCount=3,
+                 youWin="/Canvas/MissionDone", Civi="/Mission/Hostage", Civi2="/Mission/Freed",
+                 Capsule="/Mission/Beacon"),
+        ], position=[0, 0, 10]),
+        obj("SquadCam", [comp("Camera", depth=3, fieldOfView=50)], active=False,
+            position=[0, 6, squad_at - 12], rotation=[20, 0, 0]),
+        obj("Squad", children=squad, active=False),
+        obj("Hostage", [comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0],
+                             color=[0.9, 0.8, 0.3, 1]),
+                        comp("MinimapMarker", color=[1, 1, 0.3, 1])], position=[0, 0, squad_at + 6]),
+        obj("Freed", [comp("Renderer", mesh="Sphere", size=[1, 1, 1], offset=[0, 2.5, 0], color=[0.3, 1, 0.4, 1])],
+            active=False, position=[0, 0, squad_at + 6]),
+        obj("Beacon", [comp("Light", color=[0.3, 1, 0.4, 1], intensity=3, range=15)], active=False,
+            position=[0, 4, squad_at + 6]),
+    ])
+
+
 # ------------------------------------------------------------------ screen
 
-def hud(level):
+def hud(level, with_mission=False):
     nxt = "Level%d" % min(level + 1, LEVELS)
     gm = "/Managers/GameManager"
     hero_path = "/Hero"
@@ -307,7 +337,7 @@ def hud(level):
                extra=[comp("mainlevel")]),
     ], active=False)
     top = obj("TopBar", children=[
-        button("PauseButton", "II", 0.96, 0.93, 80, 80, [call("/Canvas/TopBar/PauseButton", "OnMouseDown", "Pause")],
+        button("PauseButton", "II", 0.8, 0.93, 80, 80, [call("/Canvas/TopBar/PauseButton", "OnMouseDown", "Pause")],
                extra=[comp("Pause", pausemenu="/Canvas/PauseMenu")]),
     ])
     return obj("Canvas", [comp("Canvas", referenceWidth=1280, referenceHeight=720)], [
@@ -315,8 +345,13 @@ def hud(level):
         obj("Timer", [rect(0.5, 0.95, 200, 60), comp("TextLabel", text="0:00", fontSize=44)]),
         obj("HealthBar", [rect(0.2, 0.88, 360, 28), comp("Slider", minValue=0, maxValue=100, value=100),
                           comp("Image", color=[0.85, 0.1, 0.1, 1])]),
-        controls, top, pause_menu, leave, win, lose,
-    ])
+        controls, top,
+    ] + ([
+        obj("MissionImage", [rect(0.5, 0.8, 700, 80), comp("Image", color=[0, 0, 0, 0.6]),
+                             comp("TextLabel", text="Free the hostage!", fontSize=44)], active=False),
+        obj("MissionDone", [rect(0.5, 0.8, 700, 80), comp("Image", color=[0, 0.2, 0, 0.6]),
+                            comp("TextLabel", text="Hostage freed!", fontSize=44)], active=False),
+    ] if with_mission else []) + [pause_menu, leave, win, lose])
 
 
 def managers(level):
@@ -358,9 +393,9 @@ PLAN = {
     4: dict(enemies=6, gunmen=2),
     5: dict(enemies=6, giant=True, props=4),
     6: dict(enemies=8, gunmen=2, civilians=6),
-    7: dict(enemies=9, gunmen=3, props=6),
+    7: dict(enemies=9, gunmen=3, props=6, mission=True),
     8: dict(enemies=9, gunmen=3, giant=True),
-    9: dict(enemies=11, gunmen=4, civilians=6, props=4),
+    9: dict(enemies=11, gunmen=4, civilians=6, props=4, mission=True),
     10: dict(enemies=12, gunmen=5, giant=True, civilians=4, props=4),
 }
 
@@ -369,7 +404,7 @@ def level(n):
     plan = PLAN[n]
     rng = random.Random(1000 + n)
     half = 44 + 11 * (n // 2)  # grounds grow with the level
-    objects = [sun(), ground(half), city_blocks(half, rng), hero(), audio(), managers(n), hud(n)]
+    objects = [sun(), ground(half), city_blocks(half, rng), hero(), audio(), managers(n), hud(n, plan.get("mission", False))]
 
     count = plan["enemies"]
     gunmen = plan.get("gunmen", 0)
@@ -391,6 +426,8 @@ def level(n):
                           rotation=[0, rng.choice([0, 90]), 0]))
     if extras:
         objects.append(obj("Street", children=extras))
+    if plan.get("mission"):
+        objects.append(mission(half, rng))
 
     return {
         "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.4}},
