@@ -38,11 +38,12 @@ void GunShoot::Shoot() {
     const Vec3 muzzle = transform().position();
     if (gunLine) gunLine->setPosition(0, muzzle);
     shootRay = {muzzle, transform().forward()};
-    auto hit = physics::raycast(shootRay.origin, shootRay.direction, range, static_cast<LayerMask>(shootableMask));
+    const auto mask = static_cast<LayerMask>(shootableMask);
+    auto hit = physics::raycast(shootRay.origin, shootRay.direction, range, mask);
     shootHit = hit.value_or(RaycastHit{});
     if (hit) {
-        if (hit->object)
-            if (auto* hero = hit->object->getComponent<PlayerScript>()) hero->takeDamage(damagePerShot, hit->point);
+        auto* hero = hit->object ? hit->object->getComponent<PlayerScript>() : nullptr;
+        if (hero) hero->takeDamage(damagePerShot, hit->point);
         if (gunLine) gunLine->setPosition(1, hit->point);
     } else if (gunLine) {
         gunLine->setPosition(1, shootRay.origin + shootRay.direction * range);

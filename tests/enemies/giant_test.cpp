@@ -47,8 +47,9 @@ struct Giant : sc::testing::EnemyArena {
         return rigid->velocity();
     }
     bool dead() const {
-        return giant->death && anim->getBool(params::Death) && !surrender->activeSelf() && !agent->enabled() &&
-               !follow->enabled() && mapMarker->removed() && !mapMarker->removedImmediately_;
+        return giant->death && anim->getBool(params::Death) && !surrender->activeSelf() &&
+               !agent->enabled() && !follow->enabled() && mapMarker->removed() &&
+               !mapMarker->removedImmediately_;
     }
 };
 

@@ -46,8 +46,10 @@ TEST_F(EnemySounds, EachWayOfBeingStruckHasItsOwnSounds) {
         {"one heavy kick", [](EnemySounds& t, GameObject* e) { t.blow(e, tags::HKick); }, {}},
         {"punch fells", [](EnemySounds& t, GameObject* e) { t.blow(e, tags::Punch); }, {}},
         {"kick fells", [](EnemySounds& t, GameObject* e) { t.blow(e, tags::Kick); }, {}},
-        {"Spinner", [](EnemySounds& t, GameObject* e) { t.touch(e, t.striker(tags::Spinner, false)); }, {"death"}},
-        {"magic", [](EnemySounds&, GameObject* e) { e->getComponent<EnemyScript>()->MagicDeath(); }, {"death"}},
+        {"Spinner", [](EnemySounds& t, GameObject* e) { t.touch(e, t.striker(tags::Spinner, false)); },
+         {"death"}},
+        {"magic", [](EnemySounds&, GameObject* e) { e->getComponent<EnemyScript>()->MagicDeath(); },
+         {"death"}},
         {"killing heavy punch",
          [](EnemySounds& t, GameObject* e) {
              e->getComponent<EnemyScript>()->EnemyHealth = 10;
