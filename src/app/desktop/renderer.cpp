@@ -122,24 +122,32 @@ std::vector<float> boxData() {
     return v;
 }
 
-// A sphere of radius 0.5 whose middle band is stretched by `stretch` along y (a capsule when > 0).
+// A sphere of radius 0.5 cut at its equator, the halves moved `stretch` apart along y and the gap
+// closed by a straight band (a capsule when `stretch` > 0).
 std::vector<float> roundData(float stretch) {
     std::vector<float> v;
     const int rings = 16, segs = 24;
-    auto point = [&](int ring, int seg, Vec3& n) {
+    auto point = [&](int ring, int seg, float side, Vec3& n) {
         const float th = kPi * ring / rings, ph = 2 * kPi * seg / segs;
         n = {std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
         Vec3 p = n * 0.5f;
-        p.y += (n.y >= 0 ? 1 : -1) * stretch * 0.5f;
+        p.y += side * stretch * 0.5f;
         return p;
     };
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segs; ++s) {
-            Vec3 n00, n10, n11, n01;
-            Vec3 p00 = point(r, s, n00), p10 = point(r + 1, s, n10), p11 = point(r + 1, s + 1, n11), p01 = point(r, s + 1, n01);
-            for (auto [p, n] : {std::pair{p00, n00}, {p10, n10}, {p11, n11}, {p00, n00}, {p11, n11}, {p01, n01}})
-                v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    auto quad = [&](int r0, float side0, int r1, float side1, int s) {
+        Vec3 n00, n10, n11, n01;
+        Vec3 p00 = point(r0, s, side0, n00), p10 = point(r1, s, side1, n10), p11 = point(r1, s + 1, side1, n11),
+             p01 = point(r0, s + 1, side0, n01);
+        for (auto [p, n] : {std::pair{p00, n00}, {p10, n10}, {p11, n11}, {p00, n00}, {p11, n11}, {p01, n01}})
+            v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    };
+    for (int s = 0; s < segs; ++s) {
+        for (int r = 0; r < rings; ++r) {
+            const float side = r < rings / 2 ? 1.0f : -1.0f;
+            quad(r, side, r + 1, side, s);
         }
+        if (stretch > 0) quad(rings / 2, 1, rings / 2, -1, s);
+    }
     return v;
 }
 
