@@ -188,8 +188,11 @@ def hero():
 # ------------------------------------------------------------------ enemies
 
 def enemy(name, pos, kind="brawler"):
-    """An enemy fighter: it hunts the hero on the navigation mesh, punches when close (or shoots,
-    for a gunman), and stands for one "Surrender" marker until it dies."""
+    """An enemy fighter. It waits at its post until the hero comes within its detection volume,
+    then runs at him and punches (a gunman stops short and shoots), and stands for one
+    "Surrender" marker until it dies. Its run needs the hero on his feet: enemies wait below a
+    flying hero. A dead enemy's body stays where it fell, which is why ordinary enemies are not
+    steered by a navigation agent (nothing stops an agent at an ordinary enemy's death)."""
     gunman = kind == "gunman"
     color = [0.25, 0.25, 0.3, 1] if not gunman else [0.35, 0.3, 0.15, 1]
     children = [
@@ -202,34 +205,32 @@ def enemy(name, pos, kind="brawler"):
     ]
     script = dict(target="/Hero", character="/Hero", Surrender="./Surrender", Camerax="./DeathCam",
                   MainCam="/Hero/MainCamera", Punch="./PunchVolume", forceImpact=100, playerHit=10)
-    detection = comp("DetectPlayer", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="..",
-                     distancemin=1.6, speed=3)
+    detection = comp("DetectPlayer", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="/Hero",
+                     distancemin=1.6, speed=4)
     if gunman:
         children += [
             obj("Muzzle", [comp("Light", enabled=False, color=[1, 0.8, 0.4, 1], intensity=2, range=4),
                            comp("ParticleEffect", duration=0.15, color=[1, 0.8, 0.3, 1])],
                 position=[0, 1.4, 0.6]),
         ]
-        script.update(bullet="EnemyBullet", bulletShooter="./Muzzle", shootSpeed=300,
+        script.update(bullet="EnemyBullet", bulletShooter="./Muzzle", shootSpeed=600,
                       gunLight="./Muzzle", gunParticles="./Muzzle")
-        detection = comp("EnemyShoot", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="..",
-                         distancemin=9, speed=3, mainCam="/Hero/MainCamera")
-    children.append(obj("Detection", [comp("Collider", shape="Sphere", radius=12 if gunman else 8, isTrigger=True),
+        detection = comp("EnemyShoot", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="/Hero",
+                         distancemin=10, speed=3, mainCam="/Hero/MainCamera")
+    children.append(obj("Detection", [comp("Collider", shape="Sphere", radius=16 if gunman else 11, isTrigger=True),
                                       detection]))
     return obj(name, [
         comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),
         comp("RigidBody", mass=1, freezeRotation=True, isKinematic=True),
         comp("Animator", controller="gunman" if gunman else "enemy"),
-        comp("NavAgent", speed=2.5 if gunman else 3.2, stoppingDistance=8 if gunman else 1.2, radius=0.4,
-             angularSpeed=360),
-        comp("NavFollow"),
         comp("MinimapMarker", color=[1, 0.2, 0.2, 1]),
         comp("EnemyScript", **script),
     ], children, tag="Enemy", layer=layer("Enemy"), position=[pos[0], 0, pos[1]], rotation=[0, 180, 0])
 
 
 def giant(pos):
-    """The giant hunts the hero along the navigation mesh and takes every blow as lost health."""
+    """The giant hunts the hero along the navigation mesh from the start and takes every blow as
+    lost health; its death stops its agent."""
     children = [
         obj("Model", [comp("Renderer", mesh="Capsule", size=[2.4, 6, 2.4], offset=[0, 3, 0],
                            color=[0.3, 0.45, 0.25, 1])]),
