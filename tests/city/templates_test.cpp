@@ -1,5 +1,7 @@
 // The city templates as shipped: each builds into an object whose behaviours are wired to its
 // own parts and react as the game needs.
+#include <functional>
+
 #include "city/Bomb.h"
 #include "city/CivilianForceImpact.h"
 #include "city/CivilianScript.h"
@@ -52,6 +54,33 @@ TEST_F(CityTemplatesTest, ShippedTemplatesBuildWorkingObjects) {
     for (GameObject* o : world().roots())
         if (auto* b = o->getComponent<Bomb>()) bombs += static_cast<bool>(b->explosion);
     EXPECT_GT(bombs, 0);
+}
+
+// Every shipped level that has civilians: they set off walking, each along its own heading.
+TEST_F(CityTemplatesTest, CiviliansWalkInTheShippedLevels) {
+    int levels = 0;
+    for (std::string_view level : scenes::Levels) {
+        ASSERT_TRUE(engine.loadScene(level));
+        engine.frame();
+        std::vector<std::pair<CivilianScript*, Vec3>> walkers;
+        std::function<void(GameObject*)> collect = [&](GameObject* o) {
+            if (auto* c = o->getComponent<CivilianScript>(); c && o->activeInHierarchy())
+                walkers.push_back({c, o->transform().position()});
+            for (GameObject* child : o->children()) collect(child);
+        };
+        for (GameObject* o : world().roots()) collect(o);
+        if (walkers.empty()) continue;
+        ++levels;
+        runFor(2.0);
+        for (auto& [c, start] : walkers) {
+            SCOPED_TRACE(std::string(level) + " " + c->name());
+            const Vec3 moved = c->transform().position() - start;
+            EXPECT_GT(Vec3(moved.x, 0, moved.z).length(), 0.5f * c->speed);
+            EXPECT_GE(c->heading, 0.0f);
+            EXPECT_LE(c->heading, 360.0f);
+        }
+    }
+    EXPECT_GT(levels, 0);
 }
 
 }  // namespace
