@@ -106,8 +106,26 @@ def ground(half):
     ], layer=layer("Ground"))
 
 
-def city_blocks(half, rng):
-    """Blocks stand between the streets; the streets run along multiples of STREET."""
+def city_edge(half):
+    """Walls around the ground, so that nobody runs (or flies) off the edge of the world. They
+    stand taller than they look: flight climbs high."""
+    walls = []
+    for name, pos, size in (("North", [0, 0, half + 1], [2 * half + 4, 0, 2]),
+                            ("South", [0, 0, -half - 1], [2 * half + 4, 0, 2]),
+                            ("East", [half + 1, 0, 0], [2, 0, 2 * half + 4]),
+                            ("West", [-half - 1, 0, 0], [2, 0, 2 * half + 4])):
+        seen = [size[0], 10, size[2]]
+        solid = [size[0], 120, size[2]]
+        walls.append(obj(name, [
+            comp("Collider", shape="Box", size=solid, center=[0, 60, 0]),
+            comp("Renderer", mesh="Box", size=seen, offset=[0, 5, 0], color=[0.4, 0.36, 0.33, 1]),
+        ], position=pos))
+    return obj("Edge", children=walls)
+
+
+def city_blocks(half, rng, plaza):
+    """Blocks stand between the streets; the streets run along multiples of STREET. None stands
+    on the open square around the hero's start."""
     blocks = []
     n = int((half - BLOCK) // STREET)
     for i in range(-n, n):
@@ -115,6 +133,10 @@ def city_blocks(half, rng):
             cx = (i + 0.5) * STREET
             cz = (j + 0.5) * STREET
             if abs(cx) > half - BLOCK / 2 or abs(cz) > half - BLOCK / 2:
+                continue
+            # The block's nearest corner to the centre.
+            near = (max(abs(cx) - BLOCK / 2, 0) ** 2 + max(abs(cz) - BLOCK / 2, 0) ** 2) ** 0.5
+            if near < plaza:
                 continue
             h = float(rng.choice([6, 8, 10, 14, 18, 24]))
             shade = rng.choice([0.45, 0.52, 0.6, 0.68])
@@ -126,8 +148,9 @@ def city_blocks(half, rng):
     return obj("City", children=blocks)
 
 
-def street_points(half, rng, count, min_dist):
-    """Points on the streets (never inside a block), away from the hero's start at the origin."""
+def street_points(half, rng, count, min_dist, plaza=0):
+    """Points on the streets or the square (never inside a block), away from the hero's start at
+    the origin."""
     lines = [k * STREET for k in range(-int(half // STREET), int(half // STREET) + 1) if abs(k * STREET) < half - 3]
     points = []
     tries = 0
@@ -136,6 +159,11 @@ def street_points(half, rng, count, min_dist):
         along = rng.uniform(-(half - 4), half - 4)
         line = rng.choice(lines)
         x, z = (line, along) if rng.random() < 0.5 else (along, line)
+        if plaza > min_dist + 4 and rng.random() < 0.7:
+            # Out on the open square.
+            x, z = rng.uniform(-plaza + 3, plaza - 3), rng.uniform(-plaza + 3, plaza - 3)
+            if (x * x + z * z) ** 0.5 > plaza - 3:
+                continue
         if (x * x + z * z) ** 0.5 < min_dist:
             continue
         if any((x - px) ** 2 + (z - pz) ** 2 < 9 for px, pz in points):
@@ -388,8 +416,8 @@ def sun():
 
 # Per level: enemy count, gunmen among them, giant, civilians, props.
 PLAN = {
-    1: dict(enemies=3),
-    2: dict(enemies=4, civilians=4),
+    1: dict(enemies=3, plaza=34),  # the first fight is out in the open
+    2: dict(enemies=4, civilians=4, plaza=24),
     3: dict(enemies=5, civilians=4, props=4),
     4: dict(enemies=6, gunmen=2),
     5: dict(enemies=6, giant=True, props=4),
@@ -405,11 +433,12 @@ def level(n):
     plan = PLAN[n]
     rng = random.Random(1000 + n)
     half = 44 + 11 * (n // 2)  # grounds grow with the level
-    objects = [sun(), ground(half), city_blocks(half, rng), hero(), audio(), managers(n), hud(n, plan.get("mission", False))]
+    plaza = plan.get("plaza", 12)
+    objects = [sun(), ground(half), city_edge(half), city_blocks(half, rng, plaza), hero(), audio(), managers(n), hud(n, plan.get("mission", False))]
 
     count = plan["enemies"]
     gunmen = plan.get("gunmen", 0)
-    spots = street_points(half, rng, count + (1 if plan.get("giant") else 0), min_dist=14)
+    spots = street_points(half, rng, count + (1 if plan.get("giant") else 0), min_dist=14, plaza=plaza)
     enemies = []
     for i in range(count):
         kind = "gunman" if i >= count - gunmen else "brawler"
