@@ -174,6 +174,27 @@ def street_points(half, rng, count, min_dist, plaza=0):
 
 # ------------------------------------------------------------------ the hero
 
+# The magic attacks' effect objects: colour, and how long the ones that switch themselves off
+# last (the hero switches off 10, 12, 13 and 15 itself; 3, 5, 6, 9 and 11 only guard attacks).
+EFFECTS = {1: ([1, 0.4, 0.1, 1], 2), 2: ([0.3, 0.6, 1, 1], 2), 3: ([1, 1, 1, 1], None), 4: ([0.8, 0.2, 1, 1], 2.5),
+           5: ([1, 1, 1, 1], None), 6: ([1, 1, 1, 1], None), 7: ([0.2, 1, 0.6, 1], 1.5), 8: ([1, 0.9, 0.2, 1], 2),
+           9: ([1, 1, 1, 1], None), 10: ([1, 0.2, 0.2, 1], None), 11: ([1, 1, 1, 1], None),
+           12: ([0.5, 0.9, 1, 1], None), 13: ([0.9, 0.5, 0.1, 1], None), 14: ([0.6, 0.3, 1, 1], 2),
+           15: ([0.2, 0.9, 0.9, 1], None)}
+MAGIC_ATTACKS = (1, 4, 7, 9)  # the attack behind each of the four magic buttons
+
+
+def magic_effects():
+    effects = []
+    for n, (color, lasts) in EFFECTS.items():
+        comps = [comp("ParticleEffect", playOnAwake=True, duration=lasts or 3, loop=lasts is None, color=color),
+                 comp("Light", color=color, intensity=2, range=8)]
+        if lasts:
+            comps.append(comp("SelfDeactivate", seconds=lasts))
+        effects.append(obj("Effect%d" % n, comps, active=False, position=[0, 1, 2.5]))
+    return obj("Magic", children=effects)
+
+
 def hero():
     model = obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0],
                                color=[0.85, 0.15, 0.15, 1])])
@@ -208,8 +229,11 @@ def hero():
              spinnerShooter="./SpinnerShooter1", spinnerShooter2="./SpinnerShooter2",
              spinnerShooter3="./SpinnerShooter3", shootSpeed=100, rayheight=5, rayCaster="./RayCaster",
              playerCam="./CameraX", mainCam="./MainCamera", spinnerNumber=15,
-             spinnerText="/Canvas/Controls/SpinnerButton/Count"),
-    ], [model, punch, kick] + shooters + [ray, landing] + dust + [main_cam, close_up],
+             spinnerText="/Canvas/Controls/SpinnerButton/Count",
+             **{"Effect%d" % n: "./Magic/Effect%d" % n for n in EFFECTS},
+             **{"EffectBtn%d" % (i + 1): "/Canvas/Controls/Magic%d" % (i + 1) for i in range(4)},
+             EffectPanel="/Canvas/Controls/MagicPanel"),
+    ], [model, punch, kick] + shooters + [ray, landing] + dust + [main_cam, close_up, magic_effects()],
         tag="Player", layer=layer("Hero"), position=[0, 0, 0])
 
 
@@ -333,6 +357,18 @@ def hud(level, with_mission=False):
                     extra=[comp("FlyDown", tron=hero_path, downSpeed=8, rayheight=1.2, groundCheck=hero_path)],
                     active=False),
     ])
+    # One magic button shows at a time; the chooser swaps it for another.
+    for i, attack in enumerate(MAGIC_ATTACKS):
+        controls["children"].append(
+            button("Magic%d" % (i + 1), "Magic %d" % (i + 1), 0.68, 0.32, 150, 110,
+                   [call(hero_path, "MajicEffect1", "PlayerScript", arg=attack)], color=(0.35, 0.1, 0.45, 0.85),
+                   active=i == 0, font=26))
+    controls["children"].append(button("MagicChooser", "...", 0.68, 0.45, 80, 50,
+                                       [call(hero_path, "EffectPanelTurnOn", "PlayerScript")], font=26))
+    controls["children"].append(obj("MagicPanel", [rect(0.5, 0.5, 700, 170), comp("Image", color=[0.1, 0.05, 0.15, 0.9])], [
+        button("Choice%d" % (i + 1), "Magic %d" % (i + 1), 0.14 + 0.24 * i, 0.5, 150, 110,
+               [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=i + 1)], color=(0.35, 0.1, 0.45, 1), font=26)
+        for i in range(4)], active=False))
     # The Spinner count sits on its button.
     controls["children"][3]["children"] = [obj("Count", [rect(0.5, 0.5, 60, 40, 55, 40),
                                                          comp("TextLabel", text="15", fontSize=24)])]
@@ -394,7 +430,13 @@ def managers(level):
                                  flyUp="/Canvas/Controls/FlyUp", flyDown="/Canvas/Controls/FlyDown",
                                  anim="/Hero", timerLabel="/Canvas/Timer", time=time_limit, time2=0,
                                  youLose="/Canvas/LosePanel", Controls="/Canvas/Controls",
-                                 controls2="/Canvas/TopBar", post="/Hero/MainCamera")]),
+                                 controls2="/Canvas/TopBar", post="/Hero/MainCamera",
+                                 # Landing shows the second and fourth of these again: the chooser, so
+                                 # that no two magic buttons ever stand on top of each other.
+                                 MagicDetectButton1="/Canvas/Controls/Magic1",
+                                 MagicDetectButton2="/Canvas/Controls/MagicChooser",
+                                 MagicDetectButton3="/Canvas/Controls/Magic3",
+                                 MagicDetectButton4="/Canvas/Controls/MagicChooser")]),
     ])
 
 

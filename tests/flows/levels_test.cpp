@@ -139,6 +139,52 @@ TEST_F(Levels, TheHeroesPunchButtonStrikesThroughItsPunchVolume) {
     EXPECT_EQ(scene::countWithTag(tags::Surrender), markers - 1);
 }
 
+TEST_F(Levels, TheScreenControlsReachTheHeroAndTheLevel) {
+    ASSERT_TRUE(engine.loadScene("Level2"));
+    engine.frame();
+    auto press = [&](std::string_view path, float seconds = 0) {
+        ASSERT_TRUE(shown(path)) << path;
+        engine.click(path);
+        engine.frame();
+        if (seconds > 0) engine.runFor(seconds);
+    };
+
+    // A throw spends one Spinner and launches three.
+    press("/Canvas/Controls/SpinnerButton", 1);
+    EXPECT_EQ(scene::countWithTag(tags::Spinner), 3u);
+    EXPECT_EQ(scene::findByPath("/Canvas/Controls/SpinnerButton/Count")->getComponent<TextLabel>()->text, "14");
+
+    // The first magic attack lights its effect half a second later; the effect puts itself out.
+    press("/Canvas/Controls/Magic1", 0.6f);
+    EXPECT_TRUE(shown("/Hero/Magic/Effect1"));
+    engine.runFor(2.5f);
+    EXPECT_FALSE(shown("/Hero/Magic/Effect1"));
+    // The chooser swaps the magic button for another.
+    press("/Canvas/Controls/MagicChooser");
+    press("/Canvas/Controls/MagicPanel/Choice3");
+    EXPECT_FALSE(shown("/Canvas/Controls/MagicPanel"));
+    EXPECT_FALSE(shown("/Canvas/Controls/Magic1"));
+    EXPECT_TRUE(shown("/Canvas/Controls/Magic3"));
+
+    // Flight swaps the ground controls for the climb and descend buttons.
+    scene::findByPath("/Managers/GameManager")->getComponent<GameManager>()->flyFunction();
+    engine.frame();
+    EXPECT_TRUE(shown("/Canvas/Controls/FlyUp"));
+    EXPECT_FALSE(shown("/Canvas/Controls/PunchButton"));
+    EXPECT_FALSE(shown("/Canvas/Controls/Magic3"));
+
+    press("/Canvas/TopBar/PauseButton");
+    EXPECT_TRUE(shown("/Canvas/PauseMenu"));
+    EXPECT_EQ(time::scale(), 0.0f);
+    press("/Canvas/PauseMenu/Resume");
+    EXPECT_FALSE(shown("/Canvas/PauseMenu"));
+    EXPECT_EQ(time::scale(), 1.0f);
+    press("/Canvas/TopBar/PauseButton");
+    press("/Canvas/PauseMenu/Home");
+    press("/Canvas/Leave/Yes");
+    EXPECT_EQ(scene::activeName(), "MainMenu");
+}
+
 TEST_F(Levels, TheMissionPointCutsToItsSquadAndWakesIt) {
     ASSERT_TRUE(engine.loadScene("Level7"));
     engine.frame();
