@@ -98,12 +98,21 @@ STREET = 22.0      # distance between street centre lines
 BLOCK = 12.0       # side of a city block
 
 
-def ground(half):
+def ground(half, craters=False):
     size = [2 * half, 1, 2 * half]
-    return obj("Ground", [
+    comps = [
         comp("Collider", shape="Box", size=size, center=[0, -0.5, 0]),
         comp("Renderer", mesh="Box", size=size, offset=[0, -0.5, 0], color=[0.32, 0.36, 0.3, 1]),
-    ], layer=layer("Ground"))
+    ]
+    if craters:
+        comps.append(comp("TerrainDeformer"))
+    return obj("Ground", comps, layer=layer("Ground"))
+
+
+def bombardment():
+    """Shells keep falling on a crossing a few streets from the start."""
+    return obj("Bombardment", [comp("Bombardment", shell="Bomb", width=18, depth=18, rate=1.2)],
+               position=[STREET, 40, 2 * STREET])
 
 
 def city_edge(half):
@@ -204,7 +213,8 @@ def hero():
                 tag="Punch", position=[0, 1.2, 0.9])
     kick = obj("KickVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.7, isTrigger=True)],
                tag="Kick", position=[0, 0.6, 1.0])
-    shooters = [obj("SpinnerShooter%d" % (i + 1), position=[x, 1.4, 1.0]) for i, x in enumerate((-0.4, 0, 0.4))]
+    # Launch points far enough apart that the three Spinners of a throw do not touch each other.
+    shooters = [obj("SpinnerShooter%d" % (i + 1), position=[x, 1.4, 1.0]) for i, x in enumerate((-0.7, 0, 0.7))]
     ray = obj("RayCaster", position=[0, 1.2, 0.6])
     landing = obj("GroundBreak", [comp("ParticleEffect", duration=1, color=[0.5, 0.45, 0.4, 1])], active=False)
     dust = [obj("Dust%d" % i, [comp("ParticleEffect", duration=0.6, color=[0.7, 0.65, 0.55, 1])],
@@ -227,7 +237,7 @@ def hero():
              idleTime=1, cc=".", flyingButton="/Canvas/Controls/FlyButton",
              spinner="Spinner", spinner2="Spinner", spinner3="Spinner",
              spinnerShooter="./SpinnerShooter1", spinnerShooter2="./SpinnerShooter2",
-             spinnerShooter3="./SpinnerShooter3", shootSpeed=100, rayheight=5, rayCaster="./RayCaster",
+             spinnerShooter3="./SpinnerShooter3", shootSpeed=1500, rayheight=5, rayCaster="./RayCaster",
              playerCam="./CameraX", mainCam="./MainCamera", spinnerNumber=15,
              spinnerText="/Canvas/Controls/SpinnerButton/Count",
              **{"Effect%d" % n: "./Magic/Effect%d" % n for n in EFFECTS},
@@ -465,9 +475,9 @@ PLAN = {
     5: dict(enemies=6, giant=True, props=4),
     6: dict(enemies=8, gunmen=2, civilians=6),
     7: dict(enemies=9, gunmen=3, props=6, mission=True),
-    8: dict(enemies=9, gunmen=3, giant=True),
+    8: dict(enemies=9, gunmen=3, giant=True, bombs=True),
     9: dict(enemies=11, gunmen=4, civilians=6, props=4, mission=True),
-    10: dict(enemies=12, gunmen=5, giant=True, civilians=4, props=4),
+    10: dict(enemies=12, gunmen=5, giant=True, civilians=4, props=4, bombs=True),
 }
 
 
@@ -476,7 +486,7 @@ def level(n):
     rng = random.Random(1000 + n)
     half = 44 + 11 * (n // 2)  # grounds grow with the level
     plaza = plan.get("plaza", 12)
-    objects = [sun(), ground(half), city_edge(half), city_blocks(half, rng, plaza), hero(), audio(), managers(n), hud(n, plan.get("mission", False))]
+    objects = [sun(), ground(half, plan.get("bombs", False)), city_edge(half), city_blocks(half, rng, plaza), hero(), audio(), managers(n), hud(n, plan.get("mission", False))]
 
     count = plan["enemies"]
     gunmen = plan.get("gunmen", 0)
@@ -500,6 +510,8 @@ def level(n):
         objects.append(obj("Street", children=extras))
     if plan.get("mission"):
         objects.append(mission(half, rng))
+    if plan.get("bombs"):
+        objects.append(bombardment())
 
     return {
         "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.4}},

@@ -150,7 +150,7 @@ TEST_F(Levels, TheScreenControlsReachTheHeroAndTheLevel) {
     };
 
     // A throw spends one Spinner and launches three.
-    press("/Canvas/Controls/SpinnerButton", 1);
+    press("/Canvas/Controls/SpinnerButton", 0.5f);
     EXPECT_EQ(scene::countWithTag(tags::Spinner), 3u);
     EXPECT_EQ(scene::findByPath("/Canvas/Controls/SpinnerButton/Count")->getComponent<TextLabel>()->text, "14");
 
