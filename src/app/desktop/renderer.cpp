@@ -307,6 +307,11 @@ Renderer::Renderer() {
     flat_ = compile(kFlatVs, kFlatFs, error_);
     vignette_ = compile(kFlatVs, kVignetteFs, error_);
     if (!error_.empty()) return;
+    // Looked up once: these are set for every shape and every control.
+    solidModel_ = glGetUniformLocation(solid_, "model");
+    solidColor_ = glGetUniformLocation(solid_, "color");
+    flatColor_ = glGetUniformLocation(flat_, "color");
+    flatTextured_ = glGetUniformLocation(flat_, "textured");
     box_ = makeMesh(boxData());
     sphere_ = makeMesh(roundData(0));
     capsule_ = makeMesh(roundData(1));  // radius 0.5 and 2 high, as a capsule collider's default
@@ -337,8 +342,8 @@ Renderer::Mesh Renderer::makeMesh(const std::vector<float>& data, GLenum mode) {
 }
 
 void Renderer::drawMesh(const Mesh& mesh, const Mat4& model, Color c) {
-    glUniformMatrix4fv(glGetUniformLocation(solid_, "model"), 1, GL_FALSE, model.m.data());
-    glUniform4f(glGetUniformLocation(solid_, "color"), c.r, c.g, c.b, c.a);
+    glUniformMatrix4fv(solidModel_, 1, GL_FALSE, model.m.data());
+    glUniform4f(solidColor_, c.r, c.g, c.b, c.a);
     glBindVertexArray(mesh.vao);
     glDrawArrays(mesh.mode, 0, mesh.count);
 }
@@ -451,8 +456,8 @@ void Renderer::drawWorld(host::Engine& engine, int width, int height) {
 void Renderer::rect(float x0, float y0, float x1, float y1, Color c) {
     const float v[] = {x0, y0, 0, 0, 1, 0, x1, y0, 0, 1, 1, 0, x1, y1, 0, 1, 0, 0,
                        x0, y0, 0, 0, 1, 0, x1, y1, 0, 1, 0, 0, x0, y1, 0, 0, 0, 0};
-    glUniform4f(glGetUniformLocation(flat_, "color"), c.r, c.g, c.b, c.a);
-    glUniform1i(glGetUniformLocation(flat_, "textured"), 0);
+    glUniform4f(flatColor_, c.r, c.g, c.b, c.a);
+    glUniform1i(flatTextured_, 0);
     glBindVertexArray(quad_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, quad_.vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_DYNAMIC_DRAW);
@@ -467,8 +472,8 @@ void Renderer::disc(float cx, float cy, float r, Color c) {
         v.insert(v.end(), {cx, cy, 0, 0, 0, 0, cx + r * std::cos(a0), cy + r * std::sin(a0), 0, 0, 0, 0,
                            cx + r * std::cos(a1), cy + r * std::sin(a1), 0, 0, 0, 0});
     }
-    glUniform4f(glGetUniformLocation(flat_, "color"), c.r, c.g, c.b, c.a);
-    glUniform1i(glGetUniformLocation(flat_, "textured"), 0);
+    glUniform4f(flatColor_, c.r, c.g, c.b, c.a);
+    glUniform1i(flatTextured_, 0);
     glBindVertexArray(quad_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, quad_.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
@@ -502,8 +507,8 @@ void Renderer::text(const std::string& s, float x, float y, float px, Color c, i
         baseline -= lineHeight;
     }
     if (v.empty()) return;
-    glUniform4f(glGetUniformLocation(flat_, "color"), c.r, c.g, c.b, c.a);
-    glUniform1i(glGetUniformLocation(flat_, "textured"), 1);
+    glUniform4f(flatColor_, c.r, c.g, c.b, c.a);
+    glUniform1i(flatTextured_, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_->texture());
     glUniform1i(glGetUniformLocation(flat_, "atlas"), 0);

@@ -58,6 +58,7 @@ private:
     bool ready_ = false;
     std::string error_;
     GLuint solid_ = 0, flat_ = 0, vignette_ = 0;
+    GLint solidModel_ = -1, solidColor_ = -1, flatColor_ = -1, flatTextured_ = -1;
     Mesh box_, sphere_, capsule_, plane_, line_, quad_;
     Mat4 viewProj_;
     std::unique_ptr<Font> font_;
