@@ -411,16 +411,14 @@ def hud(level, with_mission=False):
         button("Home", "Home", 0.5, 0.22, 300, 90, [call("/Canvas/LosePanel/Home", "OnMouseDown", "mainlevel")],
                extra=[comp("mainlevel")]),
     ], active=False)
-    top = obj("TopBar", children=[
-        button("PauseButton", "II", 0.8, 0.93, 80, 80, [call("/Canvas/TopBar/PauseButton", "OnMouseDown", "Pause")],
-               extra=[comp("Pause", pausemenu="/Canvas/PauseMenu")]),
-    ])
+    pause = button("PauseButton", "II", 0.8, 0.93, 80, 80, [call("/Canvas/PauseButton", "OnMouseDown", "Pause")],
+                   extra=[comp("Pause", pausemenu="/Canvas/PauseMenu")])
     return obj("Canvas", [comp("Canvas", referenceWidth=1280, referenceHeight=720)], [
         obj("Level", [rect(0.08, 0.95, 220, 50), comp("TextLabel", text="Level %d" % level, fontSize=32)]),
         obj("Timer", [rect(0.5, 0.95, 200, 60), comp("TextLabel", text="0:00", fontSize=44)]),
         obj("HealthBar", [rect(0.2, 0.88, 360, 28), comp("Slider", minValue=0, maxValue=100, value=100),
                           comp("Image", color=[0.85, 0.1, 0.1, 1])]),
-        controls, top,
+        controls, pause,
     ] + ([
         obj("MissionImage", [rect(0.5, 0.8, 700, 80), comp("Image", color=[0, 0, 0, 0.6]),
                              comp("TextLabel", text="Free the hostage!", fontSize=44)], active=False),
@@ -440,7 +438,7 @@ def managers(level):
                                  flyUp="/Canvas/Controls/FlyUp", flyDown="/Canvas/Controls/FlyDown",
                                  anim="/Hero", timerLabel="/Canvas/Timer", time=time_limit, time2=0,
                                  youLose="/Canvas/LosePanel", Controls="/Canvas/Controls",
-                                 controls2="/Canvas/TopBar", post="/Hero/MainCamera",
+                                 controls2="/Canvas/PauseButton", post="/Hero/MainCamera",
                                  # Landing shows the second and fourth of these again: the chooser, so
                                  # that no two magic buttons ever stand on top of each other.
                                  MagicDetectButton1="/Canvas/Controls/Magic1",

@@ -173,13 +173,13 @@ TEST_F(Levels, TheScreenControlsReachTheHeroAndTheLevel) {
     EXPECT_FALSE(shown("/Canvas/Controls/PunchButton"));
     EXPECT_FALSE(shown("/Canvas/Controls/Magic3"));
 
-    press("/Canvas/TopBar/PauseButton");
+    press("/Canvas/PauseButton");
     EXPECT_TRUE(shown("/Canvas/PauseMenu"));
     EXPECT_EQ(time::scale(), 0.0f);
     press("/Canvas/PauseMenu/Resume");
     EXPECT_FALSE(shown("/Canvas/PauseMenu"));
     EXPECT_EQ(time::scale(), 1.0f);
-    press("/Canvas/TopBar/PauseButton");
+    press("/Canvas/PauseButton");
     press("/Canvas/PauseMenu/Home");
     press("/Canvas/Leave/Yes");
     EXPECT_EQ(scene::activeName(), "MainMenu");
