@@ -42,6 +42,7 @@ public:
     float heightCellSize = 1.0f;
     std::vector<float> heights;
 
+    void onAttached() override;
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
 
@@ -51,6 +52,7 @@ public:
 class RigidBody : public Component {
 public:
     static constexpr const char* kKindName = "RigidBody";
+    ~RigidBody() override;
     float mass = 1.0f;
     float drag = 0.0f;
     float angularDrag = 0.05f;
@@ -63,7 +65,11 @@ public:
     Vec3 velocity() const;
     void setVelocity(Vec3 v);
 
+    void onAttached() override;
     void onLiveChanged(bool live) override;
+    void onDestroyed() override;
+
+    PhysicsBody* body = nullptr;  // engine side: the body it drives
 };
 
 // A kinematic capsule moved by sweeps, with its own gravity and grounded flag. Its capsule is the
