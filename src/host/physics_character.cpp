@@ -53,8 +53,21 @@ struct Attempt {
     Vec3 end{};
     bool blocked = false;  // a wall or something too steep stopped the horizontal motion
     bool grounded = false;
-    Vec3 groundNormal{};
+    Hit ground;
     std::vector<Hit> hits;
+};
+
+// Solid colliders other than the controller itself, for the short probes under step edges.
+struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
+    SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self)
+        : ClosestRayResultCallback(from, to), self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (co == self) return false;
+        auto* b = static_cast<const PhysicsBody*>(co->getUserPointer());
+        return b && b->collider && !b->trigger;
+    }
+    const btCollisionObject* self;
 };
 
 class Mover {
@@ -124,7 +137,7 @@ public:
                 pos = end;
                 r.hits.push_back(h);
                 r.grounded = h.normal.y > 0.05f;
-                r.groundNormal = h.normal;
+                r.ground = h;
             } else {
                 pos.y -= down - snap;
             }
@@ -134,6 +147,17 @@ public:
     }
 
     float cosSlope() const { return cosSlope_; }
+
+    // The rounded foot of the capsule meets a step's edge at a slant; what counts is whether the
+    // top just past the edge is walkable.
+    bool walkableAt(const Hit& h, Vec3 heading) {
+        if (h.normal.y >= cosSlope_) return true;
+        Vec3 from = h.point + heading * 0.02f + Vec3{0, 0.05f, 0};
+        Vec3 to = from - Vec3{0, 0.15f, 0};
+        SolidRay ray(toBt(from), toBt(to), b_.bt.get());
+        m_.world->rayTest(toBt(from), toBt(to), ray);
+        return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= cosSlope_;
+    }
 
 private:
     Physics::Impl& m_;
@@ -170,9 +194,14 @@ void Physics::moveCharacter(CharacterController& cc, Vec3 motion) {
     Attempt best = mover.attempt(start, horizontal, vertical, 0, snap);
     if (best.blocked && wasGrounded && stepOffset > 0 && horizontal.lengthSquared() > 0) {
         Attempt stepped = mover.attempt(start, horizontal, vertical, stepOffset, snap);
+        auto* capsule = static_cast<btCapsuleShape*>(b->shape.get());
+        const float feet = start.y - capsule->getHalfHeight() - capsule->getRadius();
         bool further = flatDistance(start, stepped.end) > flatDistance(start, best.end) + 1e-4f;
-        bool standsWell = !stepped.grounded || stepped.groundNormal.y >= mover.cosSlope() ||
-                          stepped.end.y <= start.y + 1e-4f;
+        bool standsWell = true;
+        if (stepped.grounded && stepped.end.y > start.y + 1e-4f) {
+            standsWell = stepped.ground.point.y <= feet + stepOffset + 0.01f &&
+                         mover.walkableAt(stepped.ground, horizontal.normalized());
+        }
         if (further && standsWell) best = std::move(stepped);
     }
 

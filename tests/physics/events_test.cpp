@@ -1,0 +1,157 @@
+// Trigger and contact events: entered once then stays on every step, contacts begin, stay and
+// end once, both objects hear of it, and what is switched off or inactive takes no part.
+#include "physics/physics_fixture.h"
+
+namespace sc::test {
+namespace {
+
+using Events = PhysicsScene;
+
+std::vector<std::string> repeat(std::string e, int n) { return std::vector<std::string>(std::size_t(n), e); }
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(Events, TriggerEnteredOnceThenStaysOnEveryStepOnBothSides) {
+    GameObject* zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    GameObject* crate = box("Crate", {5, 0, 0});
+    PhysicsProbe* z = probe(zone);
+    PhysicsProbe* c = probe(crate);
+    steps(2);
+    EXPECT_TRUE(z->events.empty());
+
+    crate->transform().setPosition({0.5f, 0, 0});  // a collider without a body, moved by game code
+    steps(4);
+    EXPECT_EQ(z->events, join({"enter Crate"}, repeat("stay Crate", 3)));
+    EXPECT_EQ(c->events, join({"enter Zone"}, repeat("stay Zone", 3)));
+
+    crate->transform().setPosition({5, 0, 0});
+    steps(3);
+    EXPECT_EQ(z->events.size(), 4u);  // triggers have no leaving event
+}
+
+TEST_F(Events, ContactBeginsStaysAndEndsOnce) {
+    GameObject* ground = floor("Ground");
+    GameObject* crate = box("Crate", {0, 0.6f, 0});
+    body(crate);
+    PhysicsProbe* c = probe(crate);
+    PhysicsProbe* g = probe(ground);
+    steps(30);
+    EXPECT_EQ(c->count("begin Ground"), 1);
+    EXPECT_GE(c->count("touch Ground"), 20);  // less the few steps of the drop
+    EXPECT_EQ(c->count("end Ground"), 0);
+    EXPECT_EQ(g->count("begin Crate"), 1);
+
+    crate->transform().setPosition({0, 20, 0});
+    steps(5);
+    EXPECT_EQ(c->count("end Ground"), 1);
+    EXPECT_EQ(g->count("end Crate"), 1);
+    EXPECT_EQ(c->events.back(), "end Ground");
+}
+
+TEST_F(Events, SwitchedOffTriggerIsSilentAndSwitchingItOnEntersOnce) {
+    GameObject* fist = box("Fist", {0, 0, 0}, {1, 1, 1}, true);
+    Collider* volume = fist->getComponent<Collider>();
+    volume->setEnabled(false);
+    GameObject* enemy = box("Enemy", {0.3f, 0, 0});
+    body(enemy, 1, false);
+    PhysicsProbe* e = probe(enemy);
+    steps(5);
+    EXPECT_TRUE(e->events.empty());
+
+    volume->setEnabled(true);
+    steps(3);
+    EXPECT_EQ(e->events, (std::vector<std::string>{"enter Fist", "stay Fist", "stay Fist"}));
+
+    // Off and straight back on again between two steps still counts as a new blow.
+    volume->setEnabled(false);
+    volume->setEnabled(true);
+    steps(1);
+    EXPECT_EQ(e->events.back(), "enter Fist");
+    EXPECT_EQ(e->count("enter Fist"), 2);
+}
+
+TEST_F(Events, SwitchingOffAColliderEndsItsPairsWithoutEvents) {
+    GameObject* ground = floor("Ground");
+    GameObject* crate = box("Crate", {0, 0.5f, 0});
+    body(crate);
+    PhysicsProbe* c = probe(crate);
+    steps(5);
+    ASSERT_EQ(c->count("begin Ground"), 1);
+    ground->getComponent<Collider>()->setEnabled(false);
+    steps(20);
+    EXPECT_EQ(c->count("end Ground"), 0);
+    EXPECT_LT(crate->transform().position().y, -0.2f);  // nothing holds it up any more
+}
+
+TEST_F(Events, InactiveObjectsTakeNoPart) {
+    GameObject* zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    GameObject* holder = engine.spawn("Holder");
+    GameObject* crate = box("Crate", {0, 0, 0});
+    crate->setParent(holder);
+    PhysicsProbe* z = probe(zone);
+    holder->setActive(false);  // the crate is inactive in hierarchy through its parent
+    steps(3);
+    EXPECT_TRUE(z->events.empty());
+    holder->setActive(true);
+    steps(1);
+    EXPECT_EQ(z->events, (std::vector<std::string>{"enter Crate"}));
+}
+
+TEST_F(Events, NoEventsWhileTimeStands) {
+    GameObject* zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    PhysicsProbe* z = probe(zone);
+    time::setScale(0);
+    box("Crate", {0, 0, 0});
+    steps(10);
+    EXPECT_TRUE(z->events.empty());
+    time::setScale(1);
+    steps(1);
+    EXPECT_EQ(z->events, (std::vector<std::string>{"enter Crate"}));
+}
+
+// A handler that switches off what it touched, and destroys one of them: the other side hears
+// nothing of it, and nothing breaks.
+class Crusher : public Behaviour {
+public:
+    void triggerEntered(Collider& other) override {
+        ++hits;
+        other.setEnabled(false);
+        if (other.gameObject().name() == "A") scene::destroy(&other.gameObject());
+    }
+    int hits = 0;
+    static void describe(Schema<Crusher>&) {}
+};
+SC_BEHAVIOUR(Crusher);
+
+TEST_F(Events, HandlersMaySwitchOffAndDestroyWhatTheyTouch) {
+    GameObject* zone = box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto* crusher = engine.add<Crusher>(zone);
+    box("A", {0, 0, 0});
+    GameObject* b = box("B", {1, 0, 0});
+    PhysicsProbe* pb = probe(b);
+    steps(3);
+    EXPECT_EQ(crusher->hits, 2);
+    EXPECT_TRUE(pb->events.empty());  // switched off before its own side of the entry was sent
+    EXPECT_EQ(engine.world().findByName("A"), nullptr);
+}
+
+TEST_F(Events, SceneFileCollidersTakePart) {
+    ASSERT_TRUE(engine.loadSceneText(R"({"objects": [
+        {"name": "Pad", "position": [0, 0, 0],
+         "components": [{"kind": "Collider", "shape": "Sphere", "radius": 1.5, "isTrigger": true}]},
+        {"name": "Ball", "position": [1, 0, 0],
+         "components": [{"kind": "Collider", "shape": "Capsule", "radius": 0.25, "height": 1}]}
+    ]})"));
+    steps(1);
+    GameObject* pad = engine.world().findByName("Pad");
+    ASSERT_NE(pad, nullptr);
+    PhysicsProbe* p = probe(pad);
+    steps(2);
+    EXPECT_EQ(p->events, (std::vector<std::string>{"stay Ball", "stay Ball"}));
+}
+
+}  // namespace
+}  // namespace sc::test

@@ -1,0 +1,5 @@
+#include "physics/physics_fixture.h"
+
+namespace sc::test {
+SC_BEHAVIOUR(PhysicsProbe);
+}

@@ -1,0 +1,169 @@
+// Ray casts with layer masks, and the layer table behind the names.
+#include <cstdio>
+#include <fstream>
+
+#include "physics/physics_fixture.h"
+
+namespace sc::test {
+namespace {
+
+using Rays = PhysicsScene;
+
+TEST_F(Rays, ReachEndsAtTheMaximumDistance) {
+    struct Case {
+        float at;
+        bool hit;
+    };
+    for (Case c : {Case{4.5f, true}, Case{5.5f, false}}) {
+        GameObject* t = box("Target", {0, 0, c.at}, {1, 1, 0.1f});
+        t->setTag("Target");
+        auto hit = physics::raycast({0, 0, 0}, {0, 0, 1}, 5);
+        ASSERT_EQ(hit.has_value(), c.hit) << c.at;
+        if (hit) {
+            EXPECT_EQ(hit->object, t);
+            EXPECT_EQ(hit->collider, t->getComponent<Collider>());
+            EXPECT_EQ(hit->collider->tag(), "Target");
+            EXPECT_NEAR(hit->point.z, c.at - 0.05f, 1e-3f);
+            EXPECT_NEAR(hit->distance, c.at - 0.05f, 1e-3f);
+        }
+        engine.world().destroyNow(t);
+    }
+}
+
+TEST_F(Rays, TheNearestColliderHidesWhatIsBehindIt) {
+    box("Target", {0, 0, 4})->setTag("Target");
+    box("Wall", {0, 0, 2}, {3, 3, 0.2f});
+    auto hit = physics::raycast({0, 0, 0}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name(), "Wall");
+}
+
+TEST_F(Rays, MasksPickTheLayersThatCount) {
+    GameObject* wall = box("Wall", {0, 0, 2}, {3, 3, 0.2f});
+    wall->setLayer(physics::layerNumber("Default"));
+    GameObject* hero = box("Hero", {0, 0, 4});
+    hero->setLayer(physics::layerNumber("Hero"));
+    GameObject* hidden = box("Hidden", {0, 0, 1}, {3, 3, 0.2f});
+    hidden->setLayer(physics::kIgnoreRaycastLayer);
+
+    struct Case {
+        const char* what;
+        std::optional<LayerMask> mask;
+        const char* expect;  // nullptr: nothing hit
+    };
+    const Case cases[] = {
+        {"no mask skips the ignore layer", std::nullopt, "Wall"},
+        {"a mask of Hero passes the wall", physics::layerMask({"Hero"}), "Hero"},
+        {"a mask that names layer 2 sees it", LayerMask{1} << physics::kIgnoreRaycastLayer, "Hidden"},
+        {"a mask of unknown names sees nothing", physics::layerMask({"NoSuchLayer"}), nullptr},
+    };
+    for (const Case& c : cases) {
+        auto hit = physics::raycast({0, 0, 0}, {0, 0, 1}, 10, c.mask);
+        if (!c.expect) {
+            EXPECT_FALSE(hit) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->object->name(), c.expect) << c.what;
+    }
+}
+
+TEST_F(Rays, SwitchedOffAndInactiveCollidersAreNotHit) {
+    GameObject* near = box("Near", {0, 0, 2});
+    box("Far", {0, 0, 6});
+    near->getComponent<Collider>()->setEnabled(false);
+    EXPECT_EQ(physics::raycast({0, 0, 0}, {0, 0, 1}, 10)->object->name(), "Far");
+    near->getComponent<Collider>()->setEnabled(true);
+    EXPECT_EQ(physics::raycast({0, 0, 0}, {0, 0, 1}, 10)->object->name(), "Near");
+    near->setActive(false);
+    EXPECT_EQ(physics::raycast({0, 0, 0}, {0, 0, 1}, 10)->object->name(), "Far");
+}
+
+TEST_F(Rays, FollowsCollidersThatGameCodeMoves) {
+    GameObject* door = box("Door", {0, 0, 3});
+    steps(1);
+    door->transform().setPosition({10, 0, 3});
+    steps(1);
+    EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 10));
+    EXPECT_EQ(physics::raycast({10, 0, 0}, {0, 0, 1}, 10)->object, door);
+}
+
+TEST_F(Rays, TriggersCountButNotTheColliderTheRayStartsIn) {
+    GameObject* me = sphere("Me", {0, 0, 0}, 1);
+    GameObject* zone = sphere("Zone", {0, 0, 5}, 1, true);
+    auto hit = physics::raycast({0, 0, 0}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, zone);
+    EXPECT_NE(hit->object, me);
+    auto solid = physics().raycast({0, 0, 0}, {0, 0, 1}, 10, host::kDefaultRaycastMask, false);
+    EXPECT_FALSE(solid);
+}
+
+TEST_F(Rays, ChildCollidersMoveWithTheirParent) {
+    GameObject* hero = engine.spawn("Hero");
+    GameObject* hand = box("Hand", {0, 0, 0}, {0.2f, 0.2f, 0.2f});
+    hand->setParent(hero);
+    hand->transform().setLocalPosition({0, 1, 1});
+    hero->transform().setPosition({5, 0, 0});
+    hero->transform().setEulerAngles({0, 90, 0});  // local forward now points along +x
+    steps(1);
+    auto hit = physics::raycast({6, 1, -5}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, hand);
+}
+
+TEST_F(Rays, SphereCastAndOverlapFindSolidNeighbours) {
+    box("Pillar", {0, 0, 5}, {1, 4, 1});
+    sphere("Zone", {0, 0, 2}, 0.5f, true);
+    auto sweep = physics().sphereCast({0.9f, 0, 0}, 0.5f, {0, 0, 1}, 10);
+    ASSERT_TRUE(sweep);  // a ray from x = 0.9 would pass the pillar; the sphere grazes it
+    EXPECT_EQ(sweep->object->name(), "Pillar");
+    EXPECT_FALSE(physics::raycast({0.9f, 0, 0}, {0, 0, 1}, 10));
+
+    auto near = physics().overlapSphere({0, 0, 3}, 1.2f);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0]->gameObject().name(), "Zone");
+}
+
+TEST(Layers, NamesAndNumbersFromTheContent) {
+    EXPECT_EQ(physics::layerNumber("Ground"), 10);
+    EXPECT_GE(physics::layerNumber("Hero"), 0);
+    EXPECT_EQ(physics::layerName(physics::kIgnoreRaycastLayer), "Ignore Raycast");
+    EXPECT_EQ(physics::layerNumber("ground"), -1);  // exact case
+    EXPECT_EQ(physics::layerNumber(""), -1);
+    EXPECT_EQ(physics::layerName(32), "");
+    EXPECT_EQ(physics::layerName(-1), "");
+    EXPECT_EQ(physics::layerMask({"Ground", "Hero"}),
+              (LayerMask{1} << 10) | (LayerMask{1} << physics::layerNumber("Hero")));
+    EXPECT_TRUE(host::checkLayerFile(SC_CONTENT_DIR "/layers.json").empty());
+}
+
+TEST(Layers, BrokenFilesAreReportedWithTheirPlace) {
+    const std::string file = ::testing::TempDir() + "layers_broken.json";
+    struct Case {
+        const char* text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"[1, 2]", "/layers: expected an array of 32"},
+        {R"({"layers": ["Default"]})", "/layers: expected an array of 32"},
+        {R"({"layers": ["A", 3, "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""]})",
+         "/layers/1: expected a layer name"},
+        {R"({"layers": ["A", "A", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""]})",
+         "/layers/1: expected a name not used before"},
+        {"{ nope", "expected JSON text"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.text;
+        auto problems = host::checkLayerFile(file);
+        ASSERT_EQ(problems.size(), 1u) << c.text;
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+        EXPECT_EQ(problems[0].rfind(file, 0), 0u) << problems[0];
+        EXPECT_FALSE(host::loadLayerTable(file));
+    }
+    EXPECT_EQ(physics::layerNumber("Ground"), 10);  // the table in use is untouched
+    std::remove(file.c_str());
+}
+
+}  // namespace
+}  // namespace sc::test
