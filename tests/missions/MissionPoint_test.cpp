@@ -58,6 +58,9 @@ struct Mission {
         hero->setTag(std::string(tags::Player));
         heroBody = hero->addComponent<Collider>();
         point = engine.spawn("MissionPoint");
+        // Away from everything else: these tests hand over the entries themselves, and real
+        // ones from the physics would mix in.
+        point->transform().setPosition({100, 0, 0});
         point->addComponent<Collider>()->isTrigger = true;
         pointRef = point;
         mp = engine.add<Point>(point, [&](Point& p) {
