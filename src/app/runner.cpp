@@ -17,18 +17,19 @@ namespace sc::app {
 
 namespace {
 
-// Scripted input, one command per line, each at a frame number:
+// Scripted input, one command per line, each at a frame number or, written "2.5s", at a game
+// time in seconds:
 //   <frame> axis <name> <value>     <frame> key <name> down|up
 //   <frame> click <path>            <frame> touch <path>
 //   <frame> pointer <x> <y> down|up
 // Lines starting with # are comments.
 struct Script {
     struct Line {
-        long frame;
+        long frame = -1;
+        double at = -1;  // game seconds, when given that way
         std::string verb, a, b, c;
     };
     std::vector<Line> lines;
-    std::size_t next = 0;
 
     bool load(const std::string& path, std::string& error) {
         std::ifstream in(path);
@@ -43,20 +44,29 @@ struct Script {
             if (text.empty() || text[0] == '#') continue;
             std::istringstream s(text);
             Line l;
-            if (!(s >> l.frame >> l.verb)) {
+            std::string when;
+            bool ok = static_cast<bool>(s >> when >> l.verb);
+            if (ok && !when.empty() && when.back() == 's') l.at = std::strtod(when.c_str(), nullptr);
+            else if (ok) {
+                char* end = nullptr;
+                l.frame = std::strtol(when.c_str(), &end, 10);
+                ok = end && *end == '\0';
+            }
+            if (!ok) {
                 error = path + ":" + std::to_string(n) + ": expected \"<frame> <command> ...\"";
                 return false;
             }
             s >> l.a >> l.b >> l.c;
             lines.push_back(l);
         }
-        std::stable_sort(lines.begin(), lines.end(), [](auto& x, auto& y) { return x.frame < y.frame; });
         return true;
     }
 
     void apply(host::Engine& e, long frame) {
-        while (next < lines.size() && lines[next].frame <= frame) {
-            auto& l = lines[next++];
+        const double now = e.world().now();
+        for (auto& l : lines) {
+            if (l.verb.empty()) continue;  // done
+            if (l.at >= 0 ? l.at > now + 1e-9 : l.frame > frame) continue;
             if (l.verb == "axis") e.input().setAxis(l.a, std::strtof(l.b.c_str(), nullptr));
             else if (l.verb == "key") e.input().setKey(l.a, l.b != "up");
             else if (l.verb == "click") e.click(l.a);
@@ -65,6 +75,7 @@ struct Script {
                 e.input().setPointer({std::strtof(l.a.c_str(), nullptr), std::strtof(l.b.c_str(), nullptr), 0});
                 e.input().setPointerButton(0, l.c != "up");
             } else e.log("input script: unknown command " + l.verb);
+            l.verb.clear();
         }
     }
 };
@@ -86,7 +97,7 @@ int run(const RunOptions& o) {
     eo.seed = o.seed;
     eo.dataDir = dataDirFor(o);
     eo.logFile = o.logFile;
-    eo.logToStderr = o.verbose;
+    eo.logToStderr = true;
     if (!o.contentDir.empty()) eo.contentDir = o.contentDir;
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     eo.headless = o.headless || !display;

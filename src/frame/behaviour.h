@@ -5,7 +5,9 @@
 // whose reference is absent is skipped and the rest of the handler runs.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 #include <type_traits>
 
 #include "frame/object.h"
@@ -67,8 +69,15 @@ public:
     bool firstFrameQueued = false;
     bool firstFrameDone = false;
     std::size_t handlerSlots[11] = {};
+    // Cancelling a method bumps its stamp; pending calls made under an older stamp are dropped.
+    std::uint32_t cancelStamp(std::size_t method) const { return method < cancelStamps_.size() ? cancelStamps_[method] : 0; }
+    void bumpCancelStamp(std::size_t method) {
+        if (method >= cancelStamps_.size()) cancelStamps_.resize(method + 1);
+        ++cancelStamps_[method];
+    }
 
 private:
+    std::vector<std::uint32_t> cancelStamps_;
     const ClassInfo* class_ = nullptr;
 };
 

@@ -247,7 +247,6 @@ void World::destroyNow(GameObject* object) {
     }
     for (auto& c : object->components()) {
         c->onDestroyed();
-        cancelStamps_.erase(c->id());
         unregisterObject(c->id());
     }
     if (object->parent()) object->setParentRaw(nullptr);
@@ -273,17 +272,17 @@ GameObject* World::findByName(std::string_view name) const {
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     return it == byTag_.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
 std::size_t World::countWithTag(std::string_view tag) const {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     return it == byTag_.end() ? 0 : it->second.size();
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     return it == byTag_.end() ? std::vector<GameObject*>{} : it->second;
 }
 
@@ -333,6 +332,12 @@ void World::tagChanged(GameObject* o, const std::string& oldTag) {
 
 // ---- scheduling
 
+namespace {
+std::size_t methodIndex(const Behaviour* b, const MethodInfo* m) {
+    return static_cast<std::size_t>(m - b->classInfo().methods.data());
+}
+}  // namespace
+
 void World::invoke(Behaviour* b, std::string_view name, float delay, float interval) {
     if (!b || !resolve(b->id())) return;
     const MethodInfo* m = b->classInfo().method(name);
@@ -344,7 +349,7 @@ void World::invoke(Behaviour* b, std::string_view name, float delay, float inter
         }
         return;
     }
-    std::uint64_t stamp = cancelStamps_[b->id()][m];
+    std::uint32_t stamp = b->cancelStamp(methodIndex(b, m));
     calls_.push(PendingCall{time_ + std::max(0.0f, delay), callOrder_++, b->id(), m, interval, frame_, stamp});
 }
 
@@ -352,7 +357,7 @@ void World::cancelInvoke(Behaviour* b, std::string_view name) {
     if (!b) return;
     const MethodInfo* m = b->classInfo().method(name);
     if (!m) return;
-    ++cancelStamps_[b->id()][m];
+    b->bumpCancelStamp(methodIndex(b, m));
 }
 
 void World::runDueCalls() {
@@ -363,12 +368,7 @@ void World::runDueCalls() {
         calls_.pop();
         auto* b = dynamic_cast<Behaviour*>(resolve(call.behaviour));
         if (!b || b->gameObject().destroyRequested()) continue;
-        auto stamps = cancelStamps_.find(call.behaviour);
-        std::uint64_t stamp = 0;
-        if (stamps != cancelStamps_.end()) {
-            auto it = stamps->second.find(call.method);
-            if (it != stamps->second.end()) stamp = it->second;
-        }
+        const std::uint32_t stamp = b->cancelStamp(methodIndex(b, call.method));
         if (stamp != call.cancelStamp) continue;
         if (call.interval >= 0) {
             // A repeating call keeps its cancel key, so one cancel stops the whole series.

@@ -50,7 +50,7 @@ struct PendingCall {
     const MethodInfo* method;
     float interval;  // < 0: single call
     long requestFrame;
-    std::uint64_t cancelStamp;
+    std::uint32_t cancelStamp;
 };
 
 struct PendingCallLater {
@@ -169,7 +169,12 @@ private:
     std::unordered_map<ObjectId, Object*> registry_;
     std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
-    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    // Looked up by string_view without building a string: enemies ask every frame.
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> byTag_;
 
     HandlerList everyFrame_{0}, afterFrame_{1}, physicsStep_{2};
     std::vector<std::pair<double, ObjectId>> timedDestroys_;
@@ -180,7 +185,6 @@ private:
     std::vector<std::function<void()>> endOfFrame_;
 
     std::priority_queue<PendingCall, std::vector<PendingCall>, PendingCallLater> calls_;
-    std::unordered_map<ObjectId, std::unordered_map<const MethodInfo*, std::uint64_t>> cancelStamps_;
     std::uint64_t callOrder_ = 0;
 
     struct RoutineSlot {

@@ -230,3 +230,29 @@ TEST(Stores, PreferencesOutliveTheEngineAndAnUnreadableFileIsKeptAside) {
     }
     fs::remove_all(data);
 }
+
+namespace {
+// Marks its own object to survive scene loads, as the advertising facade does.
+class Survivor : public Behaviour {
+public:
+    void firstFrame() override { scene::keepAcrossLoads(&gameObject()); }
+    static void describe(Schema<Survivor>&) {}
+};
+SC_BEHAVIOUR(Survivor);
+}  // namespace
+
+TEST(SceneFiles, ASceneWithASurvivorLoadedTwiceLeavesTwo) {
+    ContentDir content;
+    content.write("scenes/Menu.json", R"({"objects": [{"name": "Ads", "components": [{"kind": "Survivor"}]}]})");
+    content.write("scenes/Other.json", R"({"objects": []})");
+    host::EngineOptions o;
+    o.contentDir = content.dir.string();
+    host::Engine engine(o);
+    for (const char* name : {"Menu", "Other", "Menu", "Other"}) {
+        scene::load(name);
+        engine.frames(2);
+    }
+    int survivors = 0;
+    for (auto* r : engine.world().roots()) survivors += r->name() == "Ads";
+    EXPECT_EQ(survivors, 2);
+}
