@@ -4,6 +4,7 @@
 #include "enemies/EnemyScript.h"
 #include "enemies/GunShoot.h"
 #include "enemies/enemy_fixture.h"
+#include "hero/PlayerScript.h"
 #include "host/content.h"
 
 using namespace sc;
@@ -37,8 +38,10 @@ struct Gunfire : sc::testing::EnemyArena {
             g.bulletShooter = muzzle;
             g.shootSpeed = shootSpeed;
         };
-        if (kind == Gun::EnemyScript) gun = engine.add<EnemyScript>(owner, configure);
-        else gun = engine.add<AnimationEvents>(owner, configure);
+        if (kind == Gun::EnemyScript)
+            gun = engine.add<EnemyScript>(owner, configure);
+        else
+            gun = engine.add<AnimationEvents>(owner, configure);
         engine.frame();
     }
     std::vector<GameObject*> bullets() const { return scene::findAllWithTag(tags::Bullet); }
@@ -122,7 +125,9 @@ TEST_P(ProjectileGuns, PunchVolumeIsSwitchedByTheAttackCalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Enemies, ProjectileGuns, ::testing::Values(Gun::EnemyScript, Gun::AnimationEvents),
-                         [](const auto& info) { return info.param == Gun::EnemyScript ? "EnemyScript" : "AnimationEvents"; });
+                         [](const auto& info) {
+                             return info.param == Gun::EnemyScript ? "EnemyScript" : "AnimationEvents";
+                         });
 
 TEST_F(Gunfire, FinalShootTurnsTheLightOffAfterAFifthOfASecond) {
     build(Gun::EnemyScript, 0);
@@ -196,6 +201,40 @@ TEST_F(RayGun, TakesItsLineAndLightOnCreationAndAMissDrawsTheFullRange) {
     EXPECT_TRUE(line->enabled());
     EXPECT_EQ(line->points[0], (Vec3{0, 1, -200}));
     EXPECT_NEAR(distance(line->points[1], {-100, 1, -200}), 0, 1e-3f);
+}
+
+// The gun stands at (0, 1, -200) looking along +z; what it shoots at stands 50 units ahead.
+TEST_F(RayGun, OnlyTheHeroLayerStopsTheRayAndOnlyAHeroIsHurt) {
+    const int heroLayer = physics::layerNumber(layers::Hero);
+    ASSERT_GE(heroLayer, 0);
+    auto* heroScript = engine.add<PlayerScript>(hero);
+    hero->setLayer(heroLayer);
+    hero->transform().setPosition({0, 1, -150});
+    auto* wall = striker("Wall", false);
+    wall->transform().setPosition({0, 1, -175});
+    wall->getComponent<Collider>()->size = {10, 10, 1};
+    auto* decoy = striker("Decoy", false);  // on the hero's layer, but no hero
+    decoy->setLayer(heroLayer);
+    engine.frames(2);
+    const int health = heroScript->currentHealth;
+
+    gun->callMethod("Shoot");
+    EXPECT_EQ(heroScript->currentHealth, health - 1) << "through the wall, into the hero";
+    EXPECT_NEAR(line->points[1].z, -150.5f, 1e-2f);
+    EXPECT_NEAR(gun->shootHit.distance, 49.5f, 1e-2f);
+
+    hero->transform().setPosition({0, 1, 500});
+    decoy->transform().setPosition({0, 1, -120});
+    engine.frames(2);
+    gun->callMethod("Shoot");
+    EXPECT_EQ(heroScript->currentHealth, health - 1);
+    EXPECT_NEAR(line->points[1].z, -120.5f, 1e-2f) << "the line ends on whatever the hero layer put there";
+
+    decoy->transform().setPosition({0, 1, 500});
+    engine.frames(2);
+    gun->callMethod("Shoot");
+    EXPECT_NEAR(distance(line->points[1], {0, 1, -100}), 0, 1e-3f)
+        << "nothing on the hero layer: the full range";
 }
 
 TEST_F(RayGun, OnlyFinalShootHidesTheLightAndLine) {
