@@ -9,6 +9,7 @@
 #include "enemies/DiraEnemyScript.h"
 #include "enemies/EnemyScript.h"
 #include "enemies/NavFollow.h"
+#include "hero/PlayerScript.h"
 #include "frame/frame.h"
 #include "host/engine.h"
 #include "missions/GameManager.h"
@@ -269,6 +270,64 @@ TEST_F(Levels, TheMenusLeadIntoTheFirstLevelThroughTheLoadingScreen) {
     EXPECT_NE(scene::findWithTag(tags::Player), nullptr);
     EXPECT_GT(scene::countWithTag(tags::Surrender), 0u);
     EXPECT_EQ(time::scale(), 1.0f);
+}
+
+
+// The fights themselves, on the real physics: the enemies see, run, strike and shoot; the hero's
+// punch fells them. The hero is kept standing each frame, as his controller would be.
+class Fights : public Levels {
+protected:
+    // The hero, placed `metres` in front of the enemy and facing it.
+    void faceOff(std::string_view level, std::string_view enemyPath, float metres) {
+        ASSERT_TRUE(engine.loadScene(level));
+        hero = scene::findWithTag(tags::Player);
+        enemy = scene::findByPath(enemyPath);
+        ASSERT_TRUE(hero && enemy);
+        const Vec3 at = enemy->transform().position() + Vec3{0, 0, metres};
+        hero->transform().setPosition(at);
+        hero->transform().setEulerAngles({0, 180, 0});
+        player = hero->getComponent<PlayerScript>();
+    }
+    void stand(float seconds) {
+        auto* cc = hero->getComponent<CharacterController>();
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            cc->simpleMove({0, 0, 0});
+            engine.frame();
+        }
+    }
+    float apart() const { return distance(hero->transform().position(), enemy->transform().position()); }
+
+    GameObject* hero = nullptr;
+    GameObject* enemy = nullptr;
+    PlayerScript* player = nullptr;
+};
+
+TEST_F(Fights, AnEnemyRunsAtTheHeroItSeesStrikesHimAndFallsToHisPunch) {
+    faceOff("Level1", "/Enemies/Enemy1", 6);
+    stand(0.2f);
+    EXPECT_GT(apart(), 5);
+    stand(2);
+    EXPECT_LT(apart(), 2) << "the enemy ran at the hero";
+    stand(2);
+    EXPECT_LT(player->currentHealth, 100) << "and struck him";
+
+    const std::size_t markers = scene::countWithTag(tags::Surrender);
+    for (int i = 0; i < 4 && !enemy->getComponent<EnemyScript>()->death; ++i) {
+        engine.click("/Canvas/Controls/PunchButton");
+        stand(0.6f);
+    }
+    EXPECT_TRUE(enemy->getComponent<EnemyScript>()->death);
+    EXPECT_EQ(scene::countWithTag(tags::Surrender), markers - 1);
+    const Vec3 fell = enemy->transform().position();
+    stand(2);
+    EXPECT_LT(distance(enemy->transform().position(), fell), 0.1f) << "a fallen enemy stays down";
+}
+
+TEST_F(Fights, AGunmanStopsShortAndShoots) {
+    faceOff("Level4", "/Enemies/Gunman6", 14);
+    stand(4);
+    EXPECT_GT(apart(), 8) << "it keeps its distance";
+    EXPECT_LT(player->currentHealth, 100) << "its bullets hit";
 }
 
 }  // namespace
