@@ -323,6 +323,24 @@ TEST_F(Fights, AnEnemyRunsAtTheHeroItSeesStrikesHimAndFallsToHisPunch) {
     EXPECT_LT(distance(enemy->transform().position(), fell), 0.1f) << "a fallen enemy stays down";
 }
 
+TEST_F(Fights, AHeroBeatenByAnEnemyLosesTheLevelAndMayTryAgain) {
+    faceOff("Level1", "/Enemies/Enemy1", 4);
+    player->currentHealth = 5;  // one blow from the end
+    stand(4);
+    EXPECT_LE(player->currentHealth, 0);
+    EXPECT_TRUE(shown("/Canvas/LosePanel"));
+    EXPECT_FALSE(shown("/Canvas/Controls"));
+    EXPECT_GE(engine.recorder().countSound("fail"), 1);
+    EXPECT_TRUE(audio::listenerPaused());
+    EXPECT_EQ(time::scale(), 1.0f) << "the clock goes on after the hero's death";
+
+    engine.click("/Canvas/LosePanel/Restart");
+    engine.frame();
+    EXPECT_EQ(scene::activeName(), "Level1");
+    EXPECT_FALSE(shown("/Canvas/LosePanel"));
+    EXPECT_FALSE(audio::listenerPaused());
+}
+
 TEST_F(Fights, AGunmanStopsShortAndShoots) {
     faceOff("Level4", "/Enemies/Gunman6", 14);
     stand(4);
