@@ -98,7 +98,6 @@ struct Controls : ::testing::Test {
         press(at);
         release(at);
     }
-    static bool physicsRaysWork() { return physics::raycast({0, 1, -10}, {0, 0, 1}, 100).has_value(); }
 };
 
 using Lines = std::vector<std::string>;
@@ -296,7 +295,6 @@ TEST_F(Controls, ScriptedTouchesReachOnlyActiveObjectsWithASwitchedOnCollider) {
 }
 
 TEST_F(Controls, ATapOnEmptyScreenTouchesTheColliderUnderThePointer) {
-    if (!physicsRaysWork()) GTEST_SKIP() << "ray casts are not wired to the physics world in this build";
     tap({640, 360, 0});
     EXPECT_EQ(journal(), Lines{"touched Box"});
     journal().clear();
