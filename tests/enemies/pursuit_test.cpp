@@ -145,6 +145,25 @@ TEST_P(PursuitOfEachKind, OtherCollidersAndDeadEnemiesPursueNothing) {
     EXPECT_EQ(bodyAt(), Vec3{});
 }
 
+TEST_P(PursuitOfEachKind, BeforeTheHeroIsFoundByTagNothingIsMeasuredOrAttacked) {
+    build(GetParam());
+    placeHero({0, 0, 0.5f});
+    // The scene's first physics step comes before the first frame's tag search.
+    auto* late = engine.spawn("LateVolume", body);
+    auto configure = [&](auto& d) {
+        d.anim = anim;
+        d.enemy = &body->transform();
+        d.enemyScript = enemy;
+        d.captain = captain;
+        d.cc = cc;
+    };
+    if (GetParam() == Kind::Brawler) engine.add<DetectPlayer>(late, configure);
+    else engine.add<EnemyShoot>(late, configure);
+    stay(late, hero);
+    EXPECT_FALSE(anim->getBool(params::Run));
+    EXPECT_FALSE(attacked(GetParam())) << "no attack on a distance never measured";
+}
+
 INSTANTIATE_TEST_SUITE_P(Enemies, PursuitOfEachKind, ::testing::Values(Kind::Brawler, Kind::Gunman),
                          [](const auto& info) { return info.param == Kind::Brawler ? "Brawler" : "Gunman"; });
 
