@@ -323,6 +323,20 @@ TEST_F(Fights, AnEnemyRunsAtTheHeroItSeesStrikesHimAndFallsToHisPunch) {
     EXPECT_LT(distance(enemy->transform().position(), fell), 0.1f) << "a fallen enemy stays down";
 }
 
+TEST_F(Fights, ASpinnerFellsAnEnemyInSlowMotionAndTheGameThenGoesOn) {
+    faceOff("Level1", "/Enemies/Enemy1", 8);
+    stand(0.1f);
+    engine.click("/Canvas/Controls/SpinnerButton");
+    for (int i = 0; i < 90 && !enemy->getComponent<EnemyScript>()->death; ++i) stand(1.0f / 60);
+    ASSERT_TRUE(enemy->getComponent<EnemyScript>()->death);
+    EXPECT_EQ(time::scale(), 0.4f);
+    EXPECT_TRUE(shown("/Enemies/Enemy1/DeathCam"));
+    stand(5.1f);  // two seconds of slowed game time
+    EXPECT_EQ(time::scale(), 1.0f);
+    EXPECT_FALSE(shown("/Enemies/Enemy1/DeathCam"));
+    EXPECT_TRUE(shown("/Hero/MainCamera"));
+}
+
 TEST_F(Fights, AHeroBeatenByAnEnemyLosesTheLevelAndMayTryAgain) {
     faceOff("Level1", "/Enemies/Enemy1", 4);
     player->currentHealth = 5;  // one blow from the end
