@@ -81,6 +81,33 @@ TEST(FlyDownTest, DescendsToTheLowerLimitWithoutAFloor) {
     EXPECT_EQ(s.height(), 0);
 }
 
+// A slab under the hero (world height 10): its top `gap` metres below.
+GameObject* slabBelow(host::Engine& engine, const char* tag, float gap) {
+    GameObject* slab = engine.spawn("Slab");
+    slab->setTag(tag);
+    slab->transform().setPosition({0, 10 - gap - 0.5f, 0});
+    slab->addComponent<Collider>()->size = {4, 1, 4};
+    return slab;
+}
+
+TEST(FlyDownTest, StopsOverAFloorWithinReach) {
+    struct Case {
+        const char* tag;
+        float gap;
+        bool stops;
+    };
+    for (Case c : {Case{"Floor", 1.5f, true}, Case{"Floor", 2.5f, false}, Case{"Untagged", 1.5f, false}}) {
+        FlightScene s(0);
+        slabBelow(s.engine, c.tag, c.gap);
+        s.engine.frame();
+        EXPECT_EQ(s.down->grounded, c.stops) << c.tag << " " << c.gap;
+        s.down->callMethod("buttonpress");
+        s.engine.frame();
+        if (c.stops) EXPECT_EQ(s.height(), 0) << c.tag << " " << c.gap;
+        else EXPECT_LT(s.height(), 0) << c.tag << " " << c.gap;
+    }
+}
+
 TEST(FlyDownTest, NothingWhilePaused) {
     FlightScene s(0);
     s.down->callMethod("buttonpress");
