@@ -98,11 +98,18 @@ STREET = 22.0      # distance between street centre lines
 BLOCK = 12.0       # side of a city block
 
 
-def ground(half, craters=False):
+# Each district has its own ground and stone.
+GROUND_COLORS = [[0.32, 0.36, 0.3, 1], [0.36, 0.34, 0.3, 1], [0.3, 0.32, 0.36, 1], [0.38, 0.33, 0.28, 1],
+                 [0.28, 0.34, 0.3, 1]]
+BLOCK_TINTS = [[0, 0, 0.05], [0.06, 0.03, 0], [-0.03, 0, 0.06], [0.08, 0.04, 0.02], [0.02, 0.05, 0.02]]
+
+
+def ground(half, district, craters=False):
     size = [2 * half, 1, 2 * half]
     comps = [
         comp("Collider", shape="Box", size=size, center=[0, -0.5, 0]),
-        comp("Renderer", mesh="Box", size=size, offset=[0, -0.5, 0], color=[0.32, 0.36, 0.3, 1]),
+        comp("Renderer", mesh="Box", size=size, offset=[0, -0.5, 0],
+             color=GROUND_COLORS[district % len(GROUND_COLORS)]),
     ]
     if craters:
         comps.append(comp("TerrainDeformer"))
@@ -132,7 +139,7 @@ def city_edge(half):
     return obj("Edge", children=walls)
 
 
-def city_blocks(half, rng, plaza):
+def city_blocks(half, rng, plaza, district):
     """Blocks stand between the streets; the streets run along multiples of STREET. None stands
     on the open square around the hero's start."""
     blocks = []
@@ -152,7 +159,8 @@ def city_blocks(half, rng, plaza):
             size = [BLOCK, h, BLOCK]
             blocks.append(obj("Block_%d_%d" % (i, j), [
                 comp("Collider", shape="Box", size=size, center=[0, h / 2, 0]),
-                comp("Renderer", mesh="Box", size=size, offset=[0, h / 2, 0], color=[shade, shade, shade + 0.05, 1]),
+                comp("Renderer", mesh="Box", size=size, offset=[0, h / 2, 0],
+                     color=[round(shade + t, 2) for t in BLOCK_TINTS[district % len(BLOCK_TINTS)]] + [1]),
             ], position=[cx, 0, cz]))
     return obj("City", children=blocks)
 
@@ -222,8 +230,9 @@ def hero():
     # The camera rides behind the hero; the close-up camera waits, switched off, for a lock-on.
     main_cam = obj("MainCamera", [comp("Camera", depth=0, fieldOfView=60), comp("PostProcessProfile")],
                    position=[0, 4.5, -8], rotation=[18, 0, 0])
+    # Over the shoulder, along the throw.
     close_up = obj("CameraX", [comp("Camera", enabled=False, depth=1, fieldOfView=45)],
-                   position=[1.5, 2, 3], rotation=[10, 200, 0])
+                   position=[1.2, 2.2, -2.5], rotation=[12, -6, 0])
     return obj("Hero", [
         comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),
         comp("Animator", controller="hero"),
@@ -484,7 +493,9 @@ def level(n):
     rng = random.Random(1000 + n)
     half = 44 + 11 * (n // 2)  # grounds grow with the level
     plaza = plan.get("plaza", 12)
-    objects = [sun(), ground(half, plan.get("bombs", False)), city_edge(half), city_blocks(half, rng, plaza), hero(), audio(), managers(n), hud(n, plan.get("mission", False))]
+    district = n - 1
+    objects = [sun(), ground(half, district, plan.get("bombs", False)), city_edge(half),
+               city_blocks(half, rng, plaza, district), hero(), audio(), managers(n), hud(n, plan.get("mission", False))]
 
     count = plan["enemies"]
     gunmen = plan.get("gunmen", 0)
