@@ -146,6 +146,17 @@ TYPED_TEST(MissionPointKinds, FollowsTheTimetableFromArrivalToRemoval) {
     EXPECT_FALSE(m.pointRef.present());
 }
 
+TYPED_TEST(MissionPointKinds, HeroWalkingInStartsTheCutAway) {
+    Mission<TypeParam> m;
+    m.engine.frames(2);
+    EXPECT_TRUE(m.mainCam->activeSelf()) << "the hero is still far away";
+    m.hero->transform().setPosition(m.point->transform().position());
+    m.engine.frame();
+    EXPECT_FALSE(m.mainCam->activeSelf());
+    EXPECT_TRUE(m.npcCam->activeSelf());
+    EXPECT_TRUE(m.image->activeSelf());
+}
+
 TYPED_TEST(MissionPointKinds, OnlyTheHeroStartsTheCutAway) {
     Mission<TypeParam> m;
     auto* passerBy = m.engine.spawn("Civilian")->template addComponent<Collider>();
