@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "audio/AudioManager.h"
 #include "host/engine.h"
 #include "missions/GameManager.h"
@@ -74,6 +76,33 @@ TEST(SoundSwitch, SoundStaysOffWhenSomethingElseClearsThePause) {
     ASSERT_EQ(s.engine.recorder().countSound("click"), 2);
     EXPECT_FALSE(s.lastAudible());
     EXPECT_EQ(prefs::getInt(keys::sound, -1), 0);
+}
+
+// The choice outlives the run: the next start is silent and its switch shows off.
+TEST(SoundSwitch, NextRunStartsWithThePlayersChoice) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "sound_switch_runs";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (bool turnOff : {true, false}) {
+        {
+            host::Engine engine{host::EngineOptions{.dataDir = dir.string()}};
+            auto* sw = engine.add<sound>(engine.spawn("SoundSwitch"));
+            engine.frame();
+            turnOff ? sw->soundoff() : sw->soundon();
+        }
+        host::Engine next{host::EngineOptions{.dataDir = dir.string()}};
+        auto* on = next.spawn("MusicOn");
+        auto* off = next.spawn("MusicOff");
+        next.add<sound>(next.spawn("SoundSwitch"), [&](sound& s) {
+            s.musicon = on;
+            s.musicoff = off;
+        });
+        next.frame();
+        EXPECT_EQ(audio::masterMuted(), turnOff);
+        EXPECT_FALSE(audio::listenerPaused()) << "the pause itself is not kept between runs";
+        EXPECT_EQ(on->activeSelf(), !turnOff);
+        EXPECT_EQ(off->activeSelf(), turnOff);
+    }
 }
 
 struct FaceRow {
