@@ -15,36 +15,15 @@ using namespace sc;
 
 namespace {
 
-// Sends what the bus's trigger volume reports while parked over a stop: the arrival, then a
-// stay on every physics step.
-class ParkedOverStop : public Behaviour {
-public:
-    Ref<GameObject> bus;
-    Ref<Collider> stop;
-    int stays = 0;
-    bool arrived = false;
-    static void describe(Schema<ParkedOverStop>&) {}
-    void physicsStep() override {
-        GameObject* b = bus.get();
-        Collider* c = stop.get();
-        if (!b || !c || stays <= 0) return;
-        auto* w = host::World::current();
-        if (!arrived) w->sendTrigger(*b, *c, kTriggerEntered);
-        arrived = true;
-        w->sendTrigger(*b, *c, kTriggerStays);
-        --stays;
-    }
-};
-SC_BEHAVIOUR(ParkedOverStop);
-
 GameObject* spawnState(host::Engine& e, const char* name, bool on) {
     GameObject* o = e.spawn(name);
     o->setActive(on);
     return o;
 }
 
-// A bus parked over a stop for `seconds`, with every object of the sequence wired up.
-void parkBus(host::Engine& engine, float seconds) {
+// A bus parked over a stop, with every object of the sequence wired up: the physics reports the
+// arrival and then a stay on every step.
+void parkBus(host::Engine& engine, bool parked) {
     GameObject* pointer = engine.spawn("Pointer");
     engine.add<Waypoint>(pointer);
     GameObject* rider = engine.spawn("Passenger");
@@ -55,7 +34,9 @@ void parkBus(host::Engine& engine, float seconds) {
     GameObject* p1 = engine.spawn("P1");
     p1->transform().setPosition({20, 0, 0});
     GameObject* bus = engine.spawn("Bus");
-    bus->addComponent<Collider>()->isTrigger = true;
+    auto* volume = bus->addComponent<Collider>();
+    volume->isTrigger = true;
+    volume->size = {2.5f, 3, 10};
     engine.add<busparking>(bus, [&](busparking& m) {
         m.otherobj = pointer;
         m.Passenger = walk;
@@ -69,15 +50,11 @@ void parkBus(host::Engine& engine, float seconds) {
     });
     GameObject* stop = engine.spawn("Stop");
     stop->setTag(std::string(tags::Target));
-    auto* stopCollider = stop->addComponent<Collider>();
-    engine.add<ParkedOverStop>(engine.spawn("Parking"), [&](ParkedOverStop& p) {
-        p.bus = bus;
-        p.stop = stopCollider;
-        p.stays = static_cast<int>(seconds / time::fixedStep());
-    });
+    stop->addComponent<Collider>();
+    if (!parked) stop->transform().setPosition({0, 0, 40});
 }
 
-// One iteration is the whole 10 s stay (600 frames); frameTime is the mean cost of one of them.
+// One iteration is a whole 10 s stay (600 frames); frameTime is the mean cost of one of them.
 void BusParkingLongStay(benchmark::State& state) {
     constexpr float kStaySeconds = 10;
     constexpr int kStayFrames = static_cast<int>(kStaySeconds * 60);
@@ -86,7 +63,7 @@ void BusParkingLongStay(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<host::Engine>();
-        parkBus(*engine, kStaySeconds);
+        parkBus(*engine, state.range(0) == 1);
         state.ResumeTiming();
         for (int f = 0; f < kStayFrames; ++f) {
             engine->frame();
@@ -97,11 +74,14 @@ void BusParkingLongStay(benchmark::State& state) {
         engine.reset();
         state.ResumeTiming();
     }
+    // A stay that never reached the mission would measure nothing.
+    if (state.range(0) == 1 && peakRoutines < 300) state.SkipWithError("the stay did not begin its routines");
     state.counters["peakRoutines"] = static_cast<double>(peakRoutines);
     state.counters["frameTime"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BusParkingLongStay)->Unit(benchmark::kMillisecond);
+// Arg 1: parked over the stop for the whole run; arg 0: the same scene with the stop out of reach.
+BENCHMARK(BusParkingLongStay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
