@@ -189,5 +189,29 @@ TEST_F(CityPhysicsTest, ShippedPropFliesOffAtALightBlow) {
     EXPECT_EQ(car->findChild("Body")->getComponent<Renderer>()->color(), own);
 }
 
+// Told where to go, the passenger walks there over the ground's navigation mesh.
+TEST_F(CityPhysicsTest, PassengerWalksToTheSpotOnTheMesh) {
+    ASSERT_TRUE(engine.loadSceneText(R"({"objects": [
+        {"name": "Pavement", "position": [0, -0.5, 0], "components": [{"kind": "Collider", "size": [40, 1, 40]}]},
+        {"name": "Passenger", "position": [-8, 0, -8], "components": [
+            {"kind": "NavAgent", "speed": 3},
+            {"kind": "Animator", "controller": "passenger"},
+            {"kind": "PassengerWalk"}]},
+        {"name": "Spot", "position": [6, 0, 5]}
+    ]})"));
+    engine.frame();
+    GameObject* passenger = scene::findByName("Passenger");
+    GameObject* spot = scene::findByName("Spot");
+    ASSERT_TRUE(passenger && spot);
+    passenger->getComponent<PassengerWalk>()->_Destination(spot);
+    runFor(1.0);
+    EXPECT_EQ(passenger->getComponent<Animator>()->currentState(), "Walk");
+    runFor(9.0);
+    const Vec3 at = passenger->transform().position();
+    EXPECT_LT(Vec3(at.x - 6, 0, at.z - 5).length(), 0.6f);
+    // Nothing turns the walk off once there.
+    EXPECT_EQ(passenger->getComponent<Animator>()->currentState(), "Walk");
+}
+
 }  // namespace
 }  // namespace sc::test
