@@ -44,6 +44,19 @@ struct Touch {
     bool samePair(const Touch& o) const { return lo == o.lo && hi == o.hi; }
 };
 
+// Which bodies a ray cast considers.
+struct BodyFilter {
+    virtual ~BodyFilter() = default;
+    virtual bool operator()(const sc::PhysicsBody& b) const = 0;
+};
+
+struct RayResult {
+    const sc::PhysicsBody* body = nullptr;
+    float fraction = 1;  // along the ray, 0 at its start
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};
+};
+
 }  // namespace sc::host
 
 namespace sc {
@@ -116,6 +129,13 @@ struct Physics::Impl {
     std::vector<Touch> gatherTouches() const;
     void deliver(World& world, std::vector<Touch> now);
     PhysicsBody* bodyOf(RigidBody& rb);
+
+    // The first body along the segment that the filter accepts.
+    bool castRay(const btVector3& from, const btVector3& to, const BodyFilter& filter, RayResult& out);
+    // Sweeps a convex shape (without turning it) from one placement to another; the callback
+    // filters and collects hits as Bullet's own sweeps do.
+    void castShape(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ConvexResultCallback& cb);
 };
 
 }  // namespace sc::host

@@ -52,22 +52,17 @@ struct Hit {
 struct Attempt {
     Vec3 end{};
     bool blocked = false;  // a wall or something too steep stopped the horizontal motion
+    float lowestBlock = 1e30f;  // height of the lowest point where it was stopped
     bool grounded = false;
     Hit ground;
     std::vector<Hit> hits;
 };
 
 // Solid colliders other than the controller itself, for the short probes under step edges.
-struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
-    SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* self)
-        : ClosestRayResultCallback(from, to), self(self) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (co == self) return false;
-        auto* b = static_cast<const PhysicsBody*>(co->getUserPointer());
-        return b && b->collider && !b->trigger;
-    }
-    const btCollisionObject* self;
+struct SolidOnly : BodyFilter {
+    explicit SolidOnly(const PhysicsBody* self) : self(self) {}
+    bool operator()(const PhysicsBody& b) const override { return &b != self && b.collider && !b.trigger; }
+    const PhysicsBody* self;
 };
 
 class Mover {
@@ -85,7 +80,7 @@ public:
         btTransform a(btQuaternion::getIdentity(), toBt(from));
         btTransform z(btQuaternion::getIdentity(), toBt(to));
         CapsuleSweep cb(a.getOrigin(), z.getOrigin(), b_.bt.get());
-        m_.world->convexSweepTest(shape_, a, z, cb, 0);
+        m_.castShape(shape_, a, z, cb);
         if (!cb.hasHit()) return to;
         hit.hit = true;
         hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
@@ -121,6 +116,7 @@ public:
                 left -= h.normal * dot(left, h.normal);
             } else {
                 r.blocked = true;
+                r.lowestBlock = std::min(r.lowestBlock, h.point.y);
                 Vec3 flat{h.normal.x, 0, h.normal.z};
                 flat = flat.normalized();
                 if (flat.lengthSquared() == 0) flat = h.normal;
@@ -154,9 +150,8 @@ public:
         if (h.normal.y >= cosSlope_) return true;
         Vec3 from = h.point + heading * 0.02f + Vec3{0, 0.05f, 0};
         Vec3 to = from - Vec3{0, 0.15f, 0};
-        SolidRay ray(toBt(from), toBt(to), b_.bt.get());
-        m_.world->rayTest(toBt(from), toBt(to), ray);
-        return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= cosSlope_;
+        RayResult r;
+        return m_.castRay(toBt(from), toBt(to), SolidOnly(&b_), r) && r.normal.y() >= cosSlope_;
     }
 
 private:
@@ -175,7 +170,9 @@ float flatDistance(Vec3 a, Vec3 b) {
 
 void Physics::moveCharacter(CharacterController& cc, Vec3 motion) {
     Impl& m = *impl_;
-    m.flushObject(cc.gameObject().id());
+    // Everything built, not just this controller: a floor still waiting for its body would
+    // let the first step fall into it.
+    m.flush();
     PhysicsBody* b = cc.body;
     if (!b || !b->inWorld || !b->character) return;
 
@@ -192,10 +189,12 @@ void Physics::moveCharacter(CharacterController& cc, Vec3 motion) {
 
     Mover mover(m, *b, cc);
     Attempt best = mover.attempt(start, horizontal, vertical, 0, snap);
-    if (best.blocked && wasGrounded && stepOffset > 0 && horizontal.lengthSquared() > 0) {
+    auto* capsule = static_cast<btCapsuleShape*>(b->shape.get());
+    const float feet = start.y - capsule->getHalfHeight() - capsule->getRadius();
+    // Worth trying to step only when what stopped it was met low enough to step onto.
+    if (best.blocked && wasGrounded && stepOffset > 0 && horizontal.lengthSquared() > 0 &&
+        best.lowestBlock <= feet + stepOffset + 0.01f) {
         Attempt stepped = mover.attempt(start, horizontal, vertical, stepOffset, snap);
-        auto* capsule = static_cast<btCapsuleShape*>(b->shape.get());
-        const float feet = start.y - capsule->getHalfHeight() - capsule->getRadius();
         bool further = flatDistance(start, stepped.end) > flatDistance(start, best.end) + 1e-4f;
         bool standsWell = true;
         if (stepped.grounded && stepped.end.y > start.y + 1e-4f) {

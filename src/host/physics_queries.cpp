@@ -24,12 +24,10 @@ const PhysicsBody* bodyOf(const btBroadphaseProxy* proxy) {
     return static_cast<const PhysicsBody*>(co->getUserPointer());
 }
 
-struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
-    RayFilter(const btVector3& from, const btVector3& to, LayerMask mask, bool triggers)
-        : ClosestRayResultCallback(from, to), mask(mask), triggers(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const PhysicsBody* b = bodyOf(proxy);
-        return b && b->collider && (triggers || !b->trigger) && onMask(*b, mask);
+struct RayFilter : BodyFilter {
+    RayFilter(LayerMask mask, bool triggers) : mask(mask), triggers(triggers) {}
+    bool operator()(const PhysicsBody& b) const override {
+        return b.collider && (triggers || !b.trigger) && onMask(b, mask);
     }
     LayerMask mask;
     bool triggers;
@@ -77,16 +75,14 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float ma
     float reach = std::min(maxDistance, kMaxQueryDistance);
     impl_->syncForQuery();
     btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
-    RayFilter cb(from, to, mask, hitTriggers);
-    impl_->world->rayTest(from, to, cb);
-    if (!cb.hasHit()) return std::nullopt;
-    auto* b = static_cast<const PhysicsBody*>(cb.m_collisionObject->getUserPointer());
+    RayResult r;
+    if (!impl_->castRay(from, to, RayFilter(mask, hitTriggers), r)) return std::nullopt;
     RaycastHit hit;
-    hit.collider = b->collider;
-    hit.object = &b->collider->gameObject();
-    hit.point = fromBt(cb.m_hitPointWorld);
-    hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
-    hit.distance = reach * cb.m_closestHitFraction;
+    hit.collider = r.body->collider;
+    hit.object = &r.body->collider->gameObject();
+    hit.point = fromBt(r.point);
+    hit.normal = fromBt(r.normal);
+    hit.distance = reach * r.fraction;
     return hit;
 }
 
@@ -100,7 +96,7 @@ std::optional<SweepHit> Physics::sphereCast(Vec3 origin, float radius, Vec3 dire
     btTransform a(btQuaternion::getIdentity(), toBt(origin));
     btTransform z(btQuaternion::getIdentity(), toBt(origin + dir * reach));
     SphereFilter cb(a.getOrigin(), z.getOrigin(), mask);
-    impl_->world->convexSweepTest(&sphere, a, z, cb, 0);
+    impl_->castShape(&sphere, a, z, cb);
     if (!cb.hasHit()) return std::nullopt;
     auto* b = static_cast<const PhysicsBody*>(cb.m_hitCollisionObject->getUserPointer());
     SweepHit hit;

@@ -126,6 +126,52 @@ TEST_F(Characters, ItsCapsuleSetsOffTriggersAndTouchesTheGround) {
     EXPECT_EQ(h->count("end Ground"), 0);
 }
 
+TEST_F(Characters, FirstMoveFindsAFloorMadeInTheSameFrame) {
+    engine.frame();
+    floor();
+    CharacterController* cc = walker({0, 0, 0});
+    cc->simpleMove({1, 0, 0});
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_GE(feet(cc).y, 0.0f);
+}
+
+TEST_F(Characters, ControllersBlockOneAnother) {
+    floor();
+    CharacterController* standing = walker({3, 0, 0}, "Standing");
+    CharacterController* cc = walker({0, 0, 0});
+    walk(cc, {2, 0, 0}, 50);
+    EXPECT_NEAR(feet(cc).x, 2.0f, 0.01f);  // two radii short of the other's axis
+    EXPECT_EQ(feet(standing).x, 3.0f);
+    EXPECT_NEAR(feet(cc).y, 0, 0.01f);
+}
+
+TEST_F(Characters, WalksUpGentleRampsButNotSteepOnes) {
+    struct Case {
+        float degrees;
+        bool climbs;
+    };
+    for (Case c : {Case{20, true}, Case{60, false}}) {
+        GameObject* ground = floor();
+        // A long plank tilted about z, rising towards +x from x = 2.
+        GameObject* ramp = box("Ramp", {0, 0, 0}, {20, 0.2f, 4});
+        float a = c.degrees * kDegToRad;
+        ramp->transform().setPosition({2 + 10 * std::cos(a), 10 * std::sin(a) - 0.1f * std::cos(a), 0});
+        ramp->transform().setEulerAngles({0, 0, c.degrees});
+        CharacterController* cc = walker({0, 0, 0});
+        walk(cc, {2, 0, 0}, 100);
+        if (c.climbs) {
+            EXPECT_GT(feet(cc).y, 0.5f) << c.degrees;
+            EXPECT_TRUE(cc->isGrounded()) << c.degrees;
+        } else {
+            EXPECT_LT(feet(cc).y, 0.35f) << c.degrees;
+            EXPECT_LT(feet(cc).x, 2.3f) << c.degrees;
+        }
+        engine.world().destroyNow(ramp);
+        engine.world().destroyNow(ground);
+        engine.world().destroyNow(&cc->gameObject());
+    }
+}
+
 TEST_F(Characters, StandsStillWhileTimeStands) {
     floor();
     CharacterController* cc = walker({0, 3, 0});

@@ -1,6 +1,7 @@
 // Ray casts with layer masks, and the layer table behind the names.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "physics/physics_fixture.h"
 
@@ -110,6 +111,56 @@ TEST_F(Rays, ChildCollidersMoveWithTheirParent) {
     auto hit = physics::raycast({6, 1, -5}, {0, 0, 1}, 10);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object, hand);
+}
+
+TEST_F(Rays, MeetEveryKindOfShapeOnItsSurface) {
+    struct Case {
+        const char* what;
+        std::function<void(Collider&, GameObject&)> make;
+        Vec3 from, dir, point;
+    };
+    const Case cases[] = {
+        {"sphere", [](Collider& c, GameObject&) { c.shape = ShapeKind::Sphere; c.radius = 1; },
+         {0, 0, 0}, {0, 0, 1}, {0, 0, 4}},
+        {"capsule side", [](Collider& c, GameObject&) { c.shape = ShapeKind::Capsule; c.radius = 0.5f; c.height = 2; },
+         {0, 0, 0}, {0, 0, 1}, {0, 0, 4.5f}},
+        {"capsule cap", [](Collider& c, GameObject&) { c.shape = ShapeKind::Capsule; c.radius = 0.5f; c.height = 2; },
+         {0, 0.8f, 0}, {0, 0, 1}, {0, 0.8f, 4.6f}},
+        {"scaled capsule", [](Collider& c, GameObject& o) {
+             c.shape = ShapeKind::Capsule;
+             c.radius = 0.5f;
+             o.transform().setLocalScale({2, 2, 2});
+         },
+         {0, 0, 0}, {0, 0, 1}, {0, 0, 4}},
+        {"turned box", [](Collider&, GameObject& o) { o.transform().setEulerAngles({0, 45, 0}); },
+         {0, 0, 0}, {0, 0, 1}, {0, 0, 5 - std::sqrt(0.5f)}},
+        {"offset box", [](Collider& c, GameObject&) { c.center = {0, 0, -1}; },
+         {0, 0, 0}, {0, 0, 1}, {0, 0, 3.5f}},
+        {"mesh", [](Collider& c, GameObject&) {
+             c.shape = ShapeKind::Mesh;
+             c.meshVertices = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+         },
+         {0, 0, 0}, {0, 0, 1}, {0, 0, 5}},
+        {"heightfield", [](Collider& c, GameObject&) {
+             c.shape = ShapeKind::Heightfield;
+             c.heightRows = 3;
+             c.heightCols = 3;
+             c.heights = {1, 1, 1, 1, 2, 1, 1, 1, 1};
+         },
+         {1, 10, 6}, {0, -1, 0}, {1, 2, 6}},  // the middle sample, a corner at the object
+    };
+    for (const Case& c : cases) {
+        GameObject* o = engine.spawn(c.what);
+        o->transform().setPosition({0, 0, 5});
+        auto* col = o->addComponent<Collider>();
+        c.make(*col, *o);
+        auto hit = physics::raycast(c.from, c.dir, 20);
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->object, o) << c.what;
+        EXPECT_NEAR(distance(hit->point, c.point), 0, 2e-3f) << c.what << " hit at " << toString(hit->point);
+        EXPECT_LT(dot(hit->normal, c.dir), -0.5f) << c.what;  // facing back along the ray
+        engine.world().destroyNow(o);
+    }
 }
 
 TEST_F(Rays, SphereCastAndOverlapFindSolidNeighbours) {
