@@ -46,7 +46,6 @@ float dampingFor(float drag, float step) {
     return clamp(1 - std::pow(keep, 1 / step), 0.0f, 1.0f);
 }
 
-Collider* colliderById(ObjectId id) { return id ? dynamic_cast<Collider*>(resolveObject(id)) : nullptr; }
 
 }  // namespace
 
@@ -67,6 +66,9 @@ void Physics::Impl::makeWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // Controllers move every frame and their sweeps walk this tree thousands of times a
+    // second; rebalancing a fifth of it each step keeps those walks short.
+    broadphase->m_dupdates = 20;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(toBt(gravity));
@@ -469,10 +471,14 @@ std::vector<Touch> Physics::Impl::gatherTouches() const {
         if (a->colliderId < b->colliderId) {
             t.lo = a->colliderId;
             t.hi = b->colliderId;
+            t.loObject = a->collider;
+            t.hiObject = b->collider;
             t.normal = normal;
         } else {
             t.lo = b->colliderId;
             t.hi = a->colliderId;
+            t.loObject = b->collider;
+            t.hiObject = a->collider;
             t.normal = -normal;
         }
         t.point = fromBt(pt.getPositionWorldOnB());
@@ -490,25 +496,24 @@ namespace {
 
 bool takesPart(const Collider* c) { return c && c->body && c->body->inWorld && c->live(); }
 
+// The collider behind a touch, if it still exists. Handlers may switch colliders off while
+// events go out; checking the id against the registry needs no cast of a stale pointer.
+Collider* still(ObjectId id, Object* seen) {
+    Object* now = resolveObject(id);
+    return now && now == seen ? static_cast<Collider*>(now) : nullptr;
+}
+
 void send(World& world, const Touch& t, HandlerBit triggerKind, HandlerBit contactKind) {
-    Collider* lo = colliderById(t.lo);
-    Collider* hi = colliderById(t.hi);
+    Collider* lo = still(t.lo, t.loObject);
+    Collider* hi = still(t.hi, t.hiObject);
     if (!takesPart(lo) || !takesPart(hi)) return;
-    if (t.trigger) {
-        world.sendTrigger(lo->gameObject(), *hi, triggerKind);
-        lo = colliderById(t.lo);
-        hi = colliderById(t.hi);
-        if (!takesPart(lo) || !takesPart(hi)) return;
-        world.sendTrigger(hi->gameObject(), *lo, triggerKind);
-        return;
-    }
-    Contact forLo{hi, &hi->gameObject(), t.point, t.normal};
-    world.sendContact(lo->gameObject(), forLo, contactKind);
-    lo = colliderById(t.lo);
-    hi = colliderById(t.hi);
+    if (t.trigger) world.sendTrigger(lo->gameObject(), *hi, triggerKind);
+    else world.sendContact(lo->gameObject(), Contact{hi, &hi->gameObject(), t.point, t.normal}, contactKind);
+    lo = still(t.lo, t.loObject);
+    hi = still(t.hi, t.hiObject);
     if (!takesPart(lo) || !takesPart(hi)) return;
-    Contact forHi{lo, &lo->gameObject(), t.point, -t.normal};
-    world.sendContact(hi->gameObject(), forHi, contactKind);
+    if (t.trigger) world.sendTrigger(hi->gameObject(), *lo, triggerKind);
+    else world.sendContact(hi->gameObject(), Contact{lo, &lo->gameObject(), t.point, -t.normal}, contactKind);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ inline Quat fromBt(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w
 // A pair of colliders touching at the end of a step, keyed by their ids (lower first).
 struct Touch {
     ObjectId lo = 0, hi = 0;
+    Object* loObject = nullptr;  // the colliders as they were when the touch was seen
+    Object* hiObject = nullptr;
     Vec3 point{};
     Vec3 normal{};  // from `hi` towards `lo`
     bool trigger = false;

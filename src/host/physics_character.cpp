@@ -217,6 +217,8 @@ void Physics::moveCharacter(CharacterController& cc, Vec3 motion) {
         ObjectId me = cc.id(), other = h.body->colliderId;
         touch.lo = std::min(me, other);
         touch.hi = std::max(me, other);
+        touch.loObject = me < other ? static_cast<Object*>(&cc) : h.body->collider;
+        touch.hiObject = me < other ? static_cast<Object*>(h.body->collider) : &cc;
         touch.normal = me < other ? h.normal : -h.normal;
         touch.point = h.point;
         m.characterHits.push_back(touch);
