@@ -235,7 +235,7 @@ def hero():
                    position=[1.2, 2.2, -2.5], rotation=[12, -6, 0])
     return obj("Hero", [
         comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),
-        comp("Animator", controller="hero"),
+        comp("Animator", controller="hero", applyRootMotion=True),
         comp("MinimapMarker", color=[0.2, 0.6, 1, 1]),
         comp("PlayerScript",
              groundBreak="./GroundBreak", jumpSpeed=100, startingHealth=100, amount=5,

@@ -11,7 +11,9 @@
 #include "app/runner.h"
 #include "host/content.h"
 #include "frame/schema.h"
+#include "host/animation.h"
 #include "host/engine.h"
+#include "host/sound.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Spinner City"};
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
         if (!run.contentDir.empty()) o.contentDir = run.contentDir;
         sc::host::Engine engine(o);
         auto problems = engine.content().checkAll();
+        for (auto& p : sc::host::checkControllers(engine.content().dir())) problems.push_back(p);
+        for (auto& p : sc::host::ClipLibrary::shared().checkAll(engine.content().dir())) problems.push_back(p);
         for (auto& p : problems) std::cerr << p << '\n';
         std::cout << (problems.empty() ? "content is sound\n" : std::to_string(problems.size()) + " problems\n");
         return problems.empty() ? 0 : 1;

@@ -119,7 +119,9 @@ public:
     static constexpr const char* kKindName = "Animator";
     ~Animator() override;
     std::string controller;  // name of content/animators/NAME.json
-    bool applyRootMotion = true;
+    // When set, the state's root motion carries the object through its character controller
+    // (the control set-up of the hero and the human form); off for characters moved by code.
+    bool applyRootMotion = false;
 
     void setBool(std::string_view name, bool value);
     void setTrigger(std::string_view name);
