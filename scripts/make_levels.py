@@ -3,7 +3,7 @@
 
 Every level is built from the same pieces (ground, city blocks, hero, cameras, HUD, managers,
 enemies) and differs in its size, countdown, enemy count and the extras it carries (gunmen,
-the giant, civilians, props, a mission point). Run it after changing a piece and commit both
+the giant, civilians, props, a mission point, falling shells). Run it after changing a piece and commit both
 this script and what it writes:
 
     python3 scripts/make_levels.py
@@ -325,9 +325,10 @@ def giant(pos):
 
 # ------------------------------------------------------------------ a mission
 
-def mission(half, rng):
+def mission():
     """A mission point on the avenue ahead of the hero: walking into it cuts to the squad that
-    holds a hostage, then wakes the squad. Beating it frees the hostage."""
+    holds a hostage, then wakes the squad. The hostage goes free once nobody is left standing
+    anywhere in the level, which also wins it."""
     squad_at = 2 * STREET
     squad = [enemy("Squad%d" % (i + 1), (x, squad_at + dz)) for i, (x, dz) in enumerate(((-2.5, 0), (2.5, 0), (0, 3)))]
     return obj("Mission", children=[
@@ -363,8 +364,7 @@ def hud(level, with_mission=False):
         button("PunchButton", "Punch", 0.92, 0.2, 150, 110, [call(hero_path, "Punch", "PlayerScript")]),
         button("KickButton", "Kick", 0.8, 0.12, 150, 110, [call(hero_path, "Kick", "PlayerScript")]),
         button("JumpButton", "Jump", 0.92, 0.4, 150, 110, [call(hero_path, "Jump", "PlayerScript")]),
-        button("SpinnerButton", "Spinner", 0.8, 0.32, 150, 110, [call(hero_path, "animate", "PlayerScript")],
-               extra=[]),
+        button("SpinnerButton", "Spinner", 0.8, 0.32, 150, 110, [call(hero_path, "animate", "PlayerScript")]),
         button("FlyButton", "Fly", 0.68, 0.12, 150, 110, [call(gm, "flyFunction", "GameManager")], active=False),
         hold_button("FlyUp", "Up", 0.92, 0.6, 150, 110,
                     [call("/Canvas/Controls/FlyUp", "buttonpress", "FlyUpScript")],
@@ -518,7 +518,7 @@ def level(n):
     if extras:
         objects.append(obj("Street", children=extras))
     if plan.get("mission"):
-        objects.append(mission(half, rng))
+        objects.append(mission())
     if plan.get("bombs"):
         objects.append(bombardment())
 
