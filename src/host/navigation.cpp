@@ -489,7 +489,8 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
 
     int gw = 0, gh = 0;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
-    const int tw = (gw + kTileCells - 1) / kTileCells, th = (gh + kTileCells - 1) / kTileCells;
+    // Geometry thinner than one cell still makes one tile, never an empty grid to index into.
+    const int tw = std::max(1, (gw + kTileCells - 1) / kTileCells), th = std::max(1, (gh + kTileCells - 1) / kTileCells);
     const int tileBits = std::min(ilog2(nextPow2(static_cast<unsigned>(tw * th))), 14);
     const int polyBits = 22 - tileBits;
     const float tileWorld = kTileCells * cfg.cs;

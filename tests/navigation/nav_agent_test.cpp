@@ -305,3 +305,11 @@ TEST_F(NavTest, AnAgentKeptAcrossLoadsWalksOnTheNextScenesMesh) {
     EXPECT_LT(flat(w->transform().position(), {0, 3, 6}), 0.3f);
     EXPECT_NEAR(w->transform().position().y, 3.0f, 0.25f);
 }
+
+TEST_F(NavTest, ASceneWhoseOnlyGroundIsThinnerThanACellStillLoads) {
+    start(R"({"objects": [{"name": "Board", "components": [{"kind": "Collider", "size": [2, 2, 0.02]}]},
+        {"name": "Walker", "position": [0, 1, 0], "components": [{"kind": "NavAgent"}]}]})");
+    agent().setDestination({0.5f, 1, 0});
+    engine->frames(10);
+    SUCCEED() << "no crash on an empty navigation grid";
+}
