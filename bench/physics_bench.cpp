@@ -14,13 +14,15 @@ using namespace sc;
 
 namespace {
 
-// Walks in a slow circle so that the crowd stays on the plane however long the run.
+// Walks a circle 1.5 m across its own 4 m square of the grid, so the load stays the same
+// however long the run: through the zones and into the crates that lie there, rarely into
+// another walker.
 class CircleWalker : public Behaviour {
 public:
     CharacterController* cc = nullptr;
     float phase = 0;
     void everyFrame() override {
-        float a = phase + time::now() * 0.5f;
+        float a = phase + time::now() * 2.0f;
         if (cc) cc->simpleMove({3 * std::cos(a), 0, 3 * std::sin(a)});
     }
     static void describe(Schema<CircleWalker>&) {}
