@@ -88,6 +88,7 @@ BENCHMARK(CrowdStep)->Unit(benchmark::kMillisecond);
 
 void CrowdRaycasts(benchmark::State& state) {
     Crowd& c = crowd();
+    c.engine.frames(3);  // the crowd on the move, as the rays of a frame see it
     std::vector<std::pair<Vec3, Vec3>> rays;
     random::seed(11);
     for (int i = 0; i < 10000; ++i) {

@@ -66,9 +66,12 @@ void Physics::Impl::makeWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    // Controllers move every frame and their sweeps walk this tree thousands of times a
-    // second; rebalancing a fifth of it each step keeps those walks short.
+    // Controllers move every frame and their sweeps walk these trees thousands of times a
+    // second; rebalancing a fifth of each every step keeps those walks short. Bodies that stop
+    // moving settle into the second tree, which would otherwise keep the shape it got from
+    // one-by-one insertion.
     broadphase->m_dupdates = 20;
+    broadphase->m_fupdates = 20;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(toBt(gravity));
@@ -293,7 +296,12 @@ PhysicsBody* Physics::Impl::build(Collider* c, RigidBody* rb, bool movedBefore) 
     b->bt->setUserPointer(b.get());
     int flags = b->bt->getCollisionFlags();
     if (b->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (b->kinematic) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    // A controller's capsule stays a static body to Bullet: it is moved only by its own sweeps,
+    // which put it in place themselves, so the simulation has nothing to update on it each
+    // step. What it meets moves (rigid bodies) or is moved and kept awake (trigger volumes and
+    // followers), so its pairs are still looked at.
+    if (b->kinematic && !b->character)
+        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
     b->bt->setCollisionFlags(flags);
     if (b->dynamic) {
         const float step = time::fixedStep();
@@ -359,7 +367,7 @@ PhysicsBody* Physics::Impl::buildStandIn(RigidBody& rb) {
 void Physics::Impl::addToWorld(PhysicsBody& b) {
     if (b.inWorld) return;
     world->addRigidBody(b.bt.get(), b.group, b.mask);
-    if (b.dynamic || b.kinematic) b.bt->forceActivationState(DISABLE_DEACTIVATION);
+    if (b.dynamic || (b.kinematic && !b.character)) b.bt->forceActivationState(DISABLE_DEACTIVATION);
     if (!b.dynamic) b.bt->setGravity(btVector3(0, 0, 0));
     b.inWorld = true;
     ++inWorldCount;
