@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "enemies/DiraEnemyScript.h"
+#include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 #include "host/engine.h"
 
@@ -30,6 +32,13 @@ bool press(host::Engine& e, std::string_view path) {
     return true;
 }
 
+// A fallen enemy keeps its tag and its body; there is nothing left to fight there.
+bool fallen(GameObject* enemy) {
+    if (auto* s = enemy->getComponent<EnemyScript>()) return s->death;
+    if (auto* g = enemy->getComponent<DiraEnemyScript>()) return g->death;
+    return false;
+}
+
 void fight(host::Engine& e, long t) {
     auto& in = e.input();
     GameObject* hero = e.world().findWithTag(tags::Player);
@@ -40,6 +49,7 @@ void fight(host::Engine& e, long t) {
     GameObject* target = nullptr;
     float best = 1e9f;
     for (auto* enemy : e.world().findAllWithTag(tags::Enemy)) {
+        if (fallen(enemy)) continue;
         float d = distance(enemy->transform().position(), hero->transform().position());
         if (d < best) best = d, target = enemy;
     }
@@ -53,10 +63,20 @@ void fight(host::Engine& e, long t) {
     to.y = 0;
     Vec3 fwd = hero->transform().forward();
     fwd.y = 0;
-    const float side = cross(fwd.normalized(), to.normalized()).y;  // > 0: the target is to the left
-    in.setAxis(inputs::Horizontal, std::abs(side) > 0.15f ? (side > 0 ? -1.0f : 1.0f) : 0.0f);
-    in.setAxis(inputs::Vertical, best > 1.6f ? 1.0f : 0.0f);
-    in.setKey(inputs::KeyX, best <= 2.0f && (t / 20) % 2 == 0);
+    const Vec3 dir = to.normalized();
+    const Vec3 facing = fwd.normalized();
+    const float side = cross(facing, dir).y;  // > 0: the target is to the right
+    const float ahead = dot(facing, dir);
+    // The hero turns only on the spot (a run carries no turn, and a stick pushed sideways keeps
+    // a run going), so let go to stop, turn, then run.
+    const bool onTarget = ahead > 0.96f;
+    auto* anim = hero->getComponent<Animator>();
+    const bool running = anim && anim->getBool(params::Run);
+    in.setAxis(inputs::Horizontal, onTarget || running ? 0.0f : (side >= 0 ? 1.0f : -1.0f));
+    // Strike once the enemy is within the fist's reach (a brawler stops a little short of it).
+    const bool inReach = best <= 1.95f && ahead > 0.8f;
+    in.setAxis(inputs::Vertical, onTarget && best > 1.7f ? 1.0f : 0.0f);
+    in.setKey(inputs::KeyX, inReach);
 }
 
 }  // namespace
