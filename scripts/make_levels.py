@@ -216,11 +216,12 @@ def hero():
     model = obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0],
                                color=[0.85, 0.15, 0.15, 1])])
     # The blows' hit volumes stand just in front of the hero and are off until the punch and kick
-    # animations switch them on.
-    punch = obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.6, isTrigger=True)],
-                tag="Punch", position=[0, 1.2, 0.9])
-    kick = obj("KickVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.7, isTrigger=True)],
-               tag="Kick", position=[0, 0.6, 1.0])
+    # animations switch them on. They reach a little beyond the distance from which an enemy
+    # strikes, so a hero who hits first wins the exchange.
+    punch = obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.7, isTrigger=True)],
+                tag="Punch", position=[0, 1.2, 1.0])
+    kick = obj("KickVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.75, isTrigger=True)],
+               tag="Kick", position=[0, 0.6, 1.1])
     # Launch points far enough apart that the three Spinners of a throw do not touch each other.
     shooters = [obj("SpinnerShooter%d" % (i + 1), position=[x, 1.4, 1.0]) for i, x in enumerate((-0.7, 0, 0.7))]
     ray = obj("RayCaster", position=[0, 1.2, 0.6])
