@@ -13,6 +13,7 @@
 #include "frame/schema.h"
 #include "host/animation.h"
 #include "host/engine.h"
+#include "host/physics.h"
 #include "host/sound.h"
 
 int main(int argc, char** argv) {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         sc::host::Engine engine(o);
         auto problems = engine.content().checkAll();
         for (auto& p : sc::host::checkControllers(engine.content().dir())) problems.push_back(p);
+        for (auto& p : sc::host::checkLayerFile(engine.content().dir() + "/layers.json")) problems.push_back(p);
         for (auto& p : sc::host::ClipLibrary::shared().checkAll(engine.content().dir())) problems.push_back(p);
         for (auto& p : problems) std::cerr << p << '\n';
         std::cout << (problems.empty() ? "content is sound\n" : std::to_string(problems.size()) + " problems\n");

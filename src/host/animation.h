@@ -119,6 +119,8 @@ public:
     void add(Animator* a);
     void remove(Animator* a);
     std::size_t liveAnimators() const { return live_.size() - holes_; }
+    // The live animators in the order they went live; removed ones leave nullptr holes.
+    const std::vector<Animator*>& liveList() const { return live_; }
 
 private:
     void advance(World& world, Animator& a, float dt);

@@ -6,6 +6,7 @@
 
 #include "frame/components.h"
 #include "frame/vocabulary.h"
+#include "host/animation.h"
 #include "host/subsystem.h"
 #include "host/world.h"
 
@@ -17,18 +18,20 @@ class CharacterMotion : public Subsystem {
 public:
     void update(World& world, float dt) override {
         if (dt <= 0) return;
-        std::vector<GameObject*> stack(world.roots().begin(), world.roots().end());
-        while (!stack.empty()) {
-            GameObject* o = stack.back();
-            stack.pop_back();
-            if (!o->activeInHierarchy()) continue;
-            for (auto* c : o->children()) stack.push_back(c);
-            auto* anim = o->getComponent<Animator>();
-            auto* cc = o->getComponent<CharacterController>();
-            if (!anim || !cc || !anim->live() || !cc->live() || !anim->applyRootMotion) continue;
+        auto* animation = world.subsystem<Animation>();
+        if (!animation) return;
+        // Only live animators can carry anyone; copied, since a move may wake other things.
+        std::vector<Animator*> animators;
+        for (Animator* a : animation->liveList())
+            if (a && a->applyRootMotion) animators.push_back(a);
+        for (Animator* a : animators) {
+            if (!world.resolve(a->id()) || !a->live()) continue;
+            GameObject& o = a->gameObject();
+            auto* cc = o.getComponent<CharacterController>();
+            if (!cc || !cc->live()) continue;
             // An agent steers its own object; the two must not both move it.
-            if (auto* agent = o->getComponent<NavAgent>(); agent && agent->live()) continue;
-            move(*o, *anim, *cc, dt);
+            if (auto* agent = o.getComponent<NavAgent>(); agent && agent->live()) continue;
+            move(o, *a, *cc, dt);
         }
     }
     // After the animation has picked this frame's state, before agents move.
