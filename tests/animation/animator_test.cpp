@@ -1,5 +1,6 @@
 // Animation controllers on the real host: parameters, transitions, clip events, state hooks and
 // scaled time, on a small controller written per test.
+#include "support/content_dir.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,17 +84,7 @@ constexpr const char* kFighter = R"({
   ]
 })";
 
-struct ContentDir {
-    fs::path dir = fs::temp_directory_path() / ("sc-anim-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ContentDir() {
-        fs::create_directories(dir / "scenes");
-        fs::create_directories(dir / "animators");
-        write("layers.json", R"({"Default": 0, "Ignore Raycast": 2})");
-    }
-    ~ContentDir() { fs::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-};
+using sc::test::ContentDir;
 
 struct AnimatorTest : ::testing::Test {
     ContentDir content;

@@ -1,5 +1,6 @@
 // Scene files: references by path, templates, clones, bindings, and the problems a broken file
 // reports while building nothing.
+#include "support/content_dir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,19 +42,7 @@ public:
 };
 SC_BEHAVIOUR(Holder);
 
-// A content folder of our own per test, so fixtures never depend on the shipped game data.
-struct ContentDir {
-    fs::path dir = fs::temp_directory_path() / ("sc-content-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ContentDir() {
-        fs::create_directories(dir / "scenes");
-        fs::create_directories(dir / "templates");
-        fs::create_directories(dir / "sounds");
-        write("layers.json", R"({"Default": 0, "Ignore Raycast": 2, "Ground": 10, "Hero": 8})");
-    }
-    ~ContentDir() { fs::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-};
+using sc::test::ContentDir;
 
 }  // namespace
 

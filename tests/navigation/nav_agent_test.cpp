@@ -1,5 +1,6 @@
 // Navigation agents on the real host: meshes built from a scene's static colliders, agents that
 // walk around walls, stop short of their goal, switch off, and follow moving targets.
+#include "support/content_dir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,17 +42,7 @@ public:
 };
 SC_BEHAVIOUR(Stroller);
 
-struct ContentDir {
-    fs::path dir = fs::temp_directory_path() / ("sc-nav-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ContentDir() {
-        fs::create_directories(dir / "scenes");
-        fs::create_directories(dir / "templates");
-        write("layers.json", R"({"Default": 0, "Ignore Raycast": 2, "Ground": 10, "Hero": 8})");
-    }
-    ~ContentDir() { fs::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-};
+using sc::test::ContentDir;
 
 // A 30 x 30 floor whose top is at y = 0, and whatever else the test puts on it.
 std::string floorScene(const std::string& extra, const std::string& settings = "") {
