@@ -9,5 +9,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/release/spinnercity "$@"
 else
   echo "No display here: running the headless autoplay demo."
-  exec build/release/spinnercity --headless --autoplay "$@"
+  exec build/release/spinnercity --headless --autoplay --frames 20000 "$@"
 fi
