@@ -350,7 +350,7 @@ void World::invoke(Behaviour* b, std::string_view name, float delay, float inter
         return;
     }
     std::uint32_t stamp = b->cancelStamp(methodIndex(b, m));
-    calls_.push(PendingCall{time_ + std::max(0.0f, delay), callOrder_++, b->id(), m, interval, frame_, stamp});
+    calls_.push(PendingCall{time_ + std::max(0.0f, delay), callOrder_++, b->id(), m, interval, stamp});
 }
 
 void World::cancelInvoke(Behaviour* b, std::string_view name) {
@@ -363,7 +363,7 @@ void World::cancelInvoke(Behaviour* b, std::string_view name) {
 void World::runDueCalls() {
     while (!calls_.empty()) {
         const PendingCall& top = calls_.top();
-        if (top.due > time_ || top.requestFrame >= frame_) break;
+        if (top.due > time_ || top.order >= frameFirstCall_) break;
         PendingCall call = top;
         calls_.pop();
         auto* b = dynamic_cast<Behaviour*>(resolve(call.behaviour));
@@ -375,7 +375,6 @@ void World::runDueCalls() {
             PendingCall next = call;
             next.due = call.due + std::max(call.interval, 1e-4f);
             next.order = callOrder_++;
-            next.requestFrame = frame_;
             calls_.push(next);
         }
         call.method->call(b, MethodArg{});
@@ -554,6 +553,7 @@ void World::frame(float realSeconds) {
     World* previous = gCurrent;
     gCurrent = this;
     ++frame_;
+    frameFirstCall_ = callOrder_;
     realTime_ += realSeconds;
     dt_ = realSeconds * timeScale_;
     time_ += dt_;
@@ -619,12 +619,7 @@ void World::clearScene() {
                          timedDestroys_.end());
     // Pending calls of destroyed behaviours are dropped when they come up; drop them now to keep
     // the queue small across many loads.
-    std::priority_queue<PendingCall, std::vector<PendingCall>, PendingCallLater> kept;
-    while (!calls_.empty()) {
-        if (resolve(calls_.top().behaviour)) kept.push(calls_.top());
-        calls_.pop();
-    }
-    calls_ = std::move(kept);
+    calls_.retain([this](const PendingCall& c) { return resolve(c.behaviour) != nullptr; });
 }
 
 }  // namespace sc::host

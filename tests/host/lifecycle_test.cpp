@@ -192,3 +192,16 @@ TEST(Random, WholeNumbersNeverReachTheUpperBound) {
     for (int i = 0; i < 1000; ++i) seen.insert(random::range(0, 3));
     EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
 }
+
+TEST_F(Lifecycle, DelayedCallsFireByDueTimeThenInTheOrderAskedFor) {
+    std::vector<Probe*> probes;
+    for (const char* label : {"a", "b", "c", "d", "e", "f"})
+        probes.push_back(engine.add<Probe>(engine.spawn(label), [&](Probe& p) { p.label = label; }));
+    const float delays[] = {0.5f, 0.2f, 0.5f, 0.2f, 0.9f, 0.5f};
+    for (std::size_t i = 0; i < probes.size(); ++i) probes[i]->invoke("ping", delays[i]);
+    engine.runFor(1.0f);
+    std::vector<std::string> order;
+    for (auto& j : journal())
+        if (j.find(".ping@") != std::string::npos) order.push_back(j.substr(0, 1));
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "d", "a", "c", "f", "e"}));
+}
