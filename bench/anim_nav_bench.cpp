@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "host/animation.h"
-#include "host/engine.h"
-#include "host/navigation.h"
+#include "host/animation/animation.h"
+#include "host/core/engine.h"
+#include "host/navigation/navigation.h"
 
 using namespace sc;
 

@@ -9,7 +9,7 @@
 #include "city/Waypoint.h"
 #include "city/busparking.h"
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 using namespace sc;
 

@@ -10,7 +10,7 @@
 #include "enemies/EnemyScript.h"
 #include "enemies/NavFollow.h"
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 using namespace sc;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 using namespace sc;
 

@@ -7,7 +7,7 @@
 
 #include "frame/frame.h"
 #include "hero/PlayerScript.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 using namespace sc;
 

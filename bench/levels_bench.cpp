@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 #include "missions/GameManager.h"
 
 using namespace sc;

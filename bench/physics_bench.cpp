@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "host/engine.h"
-#include "host/physics.h"
+#include "host/core/engine.h"
+#include "host/physics/physics.h"
 
 using namespace sc;
 

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "frame/frame.h"
-#include "host/engine.h"
-#include "host/sound.h"
-#include "host/ui.h"
+#include "host/core/engine.h"
+#include "host/sound/sound.h"
+#include "host/ui/ui.h"
 
 using namespace sc;
 

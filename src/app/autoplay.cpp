@@ -6,7 +6,7 @@
 #include "enemies/DiraEnemyScript.h"
 #include "enemies/EnemyScript.h"
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 namespace sc::app {
 

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "app/runner.h"
-#include "host/content.h"
+#include "host/scene/content.h"
 #include "frame/schema.h"
-#include "host/animation.h"
-#include "host/engine.h"
-#include "host/physics.h"
-#include "host/sound.h"
+#include "host/animation/animation.h"
+#include "host/core/engine.h"
+#include "host/physics/physics.h"
+#include "host/sound/sound.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Spinner City"};

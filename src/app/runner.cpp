@@ -5,9 +5,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/content.h"
-#include "host/engine.h"
-#include "host/stores.h"
+#include "host/scene/content.h"
+#include "host/core/engine.h"
+#include "host/stores/stores.h"
 
 #ifdef SC_HAVE_DESKTOP
 #include "app/desktop/desktop.h"

@@ -4,8 +4,8 @@
 
 #include "frame/components.h"
 #include "frame/services.h"
-#include "host/engine.h"
-#include "host/world.h"
+#include "host/core/engine.h"
+#include "host/core/world.h"
 
 namespace sc::platform {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/object.h"
-#include "host/subsystem.h"
+#include "host/core/subsystem.h"
 
 namespace sc {
 class ParticleEffect;

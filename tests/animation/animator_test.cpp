@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/frame.h"
-#include "host/animation.h"
-#include "host/engine.h"
+#include "host/animation/animation.h"
+#include "host/core/engine.h"
 
 using namespace sc;
 namespace fs = std::filesystem;

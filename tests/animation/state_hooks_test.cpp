@@ -8,8 +8,8 @@
 #include "hero/HumanBehaviourScript.h"
 #include "hero/HumanScript.h"
 #include "hero/PlayerScript.h"
-#include "host/animation.h"
-#include "host/engine.h"
+#include "host/animation/animation.h"
+#include "host/core/engine.h"
 
 using namespace sc;
 

@@ -5,7 +5,7 @@
 
 #include "city/Bomb.h"
 #include "city_fixture.h"
-#include "host/content.h"
+#include "host/scene/content.h"
 
 namespace sc::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 namespace sc::testing {
 

@@ -5,7 +5,7 @@
 #include "enemies/GunShoot.h"
 #include "enemies/enemy_fixture.h"
 #include "hero/PlayerScript.h"
-#include "host/content.h"
+#include "host/scene/content.h"
 
 using namespace sc;
 

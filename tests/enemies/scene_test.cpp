@@ -4,7 +4,7 @@
 #include "enemies/DetectPlayer.h"
 #include "enemies/EnemyScript.h"
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 using namespace sc;
 

@@ -11,7 +11,7 @@
 #include "enemies/NavFollow.h"
 #include "hero/PlayerScript.h"
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 #include "missions/GameManager.h"
 
 using namespace sc;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 namespace fe {
 

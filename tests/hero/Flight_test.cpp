@@ -5,7 +5,7 @@
 #include "hero/FlyDown.h"
 #include "hero/FlyUpScript.h"
 #include "hero_fixture.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 #include "missions/GameManager.h"
 
 namespace sc::test {

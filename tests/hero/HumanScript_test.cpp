@@ -2,7 +2,7 @@
 
 #include "frame/frame.h"
 #include "hero/HumanScript.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 namespace sc::test {
 namespace {

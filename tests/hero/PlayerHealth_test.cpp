@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hero/PlayerHealth.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 namespace sc::test {
 namespace {

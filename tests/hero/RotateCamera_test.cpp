@@ -3,7 +3,7 @@
 
 #include "frame/frame.h"
 #include "hero/RotateCamera.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 namespace sc::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 namespace sc {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "frame/frame.h"
-#include "host/engine.h"
-#include "host/navigation.h"
+#include "host/core/engine.h"
+#include "host/navigation/navigation.h"
 
 using namespace sc;
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/frame.h"
-#include "host/engine.h"
+#include "host/core/engine.h"
 
 using namespace sc;
 

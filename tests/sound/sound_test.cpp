@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "frame/frame.h"
-#include "host/engine.h"
-#include "host/sound.h"
+#include "host/core/engine.h"
+#include "host/sound/sound.h"
 
 using namespace sc;
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/frame.h"
-#include "host/engine.h"
-#include "host/ui.h"
+#include "host/core/engine.h"
+#include "host/ui/ui.h"
 
 using namespace sc;
 

@@ -21,9 +21,9 @@
 #pragma GCC diagnostic pop
 
 #include "app/desktop/mixer.h"
-#include "app/desktop/renderer.h"
-#include "host/engine.h"
-#include "host/ui.h"
+#include "render/renderer.h"
+#include "host/core/engine.h"
+#include "host/ui/ui.h"
 
 namespace sc::app {
 
@@ -109,7 +109,7 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
     SDL_GL_SetSwapInterval(1);
     int rc = 0;
     {
-        desktop::Renderer renderer;
+        render::Renderer renderer(engine.options().contentDir);
         if (!renderer.ready()) {
             std::cerr << "cannot draw: " << renderer.error() << '\n';
             rc = 1;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <set>
 
-#include "host/engine.h"
-#include "host/sound.h"
+#include "host/core/engine.h"
+#include "host/sound/sound.h"
 
 namespace sc::desktop {
 

@@ -1,0 +1,297 @@
+#include "host/core/engine.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <iostream>
+
+#include "host/scene/content.h"
+#include "host/stores/stores.h"
+
+extern char** environ;
+
+namespace sc::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+Engine* gEngine = nullptr;
+}
+
+// ------------------------------------------------------------------------------ Recorder
+
+int Recorder::countLog(std::string_view line) const {
+    int n = 0;
+    for (auto& l : logs) n += l == line;
+    return n;
+}
+
+int Recorder::countSound(std::string_view clip) const {
+    int n = 0;
+    for (auto& s : sounds) n += s.clip == clip;
+    return n;
+}
+
+void Recorder::clear() {
+    sounds.clear();
+    logs.clear();
+    openedUrls.clear();
+    adRequests.clear();
+    quitRequested = false;
+}
+
+// ------------------------------------------------------------------------------ HeadlessAds
+
+void HeadlessAds::initialise() {
+    ++initialisations;
+    rec_.adRequests.push_back("initialise");
+}
+
+void HeadlessAds::showBanner(BannerPosition position, BannerType type) {
+    ++bannerRequests;
+    banner_ = true;
+    rec_.adRequests.push_back(std::string("banner ") + (position == BannerPosition::Bottom ? "bottom" : "top") + " " +
+                              (type == BannerType::Smart ? "smart" : "standard"));
+}
+
+void HeadlessAds::hideBanner() {
+    banner_ = false;
+    rec_.adRequests.push_back("hide banner");
+}
+
+void HeadlessAds::showInterstitial() {
+    ++interstitialsShown;
+    rec_.adRequests.push_back("interstitial");
+}
+
+// ------------------------------------------------------------------------------ InputState
+
+float InputState::axis(std::string_view name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+void InputState::setKey(std::string_view key, bool held) { keys_[std::string(key)] = held; }
+
+bool InputState::keyHeld(std::string_view key) const {
+    auto it = keys_.find(key);
+    return it != keys_.end() && it->second;
+}
+
+void InputState::setPointerButton(int button, bool held) {
+    if (button >= 0 && button < 3) held_[button] = held;
+}
+
+void InputState::endFrame() {
+    for (int i = 0; i < 3; ++i) wasHeld_[i] = held_[i];
+}
+
+// ------------------------------------------------------------------------------ background loads
+
+class LoadOperationImpl : public LoadOperation {
+public:
+    LoadOperationImpl(Engine& e, std::string name) : engine_(e), name_(std::move(name)) {
+        startReal_ = e.world().unscaledTime();
+        Content* content = &e.content();
+        World* world = &e.world();
+        future_ = std::async(std::launch::async, [content, world, n = name_] { return content->prepare(n, world); });
+    }
+    float progress() const override { return done_ ? 1.0f : progress_; }
+    bool isDone() const override { return done_; }
+    bool allowActivation() const override { return allow_; }
+    void setAllowActivation(bool allow) override { allow_ = allow; }
+
+    // Between frames: advances the load; true once it is over (switched, or failed).
+    bool poll() {
+        if (done_ || failed_) return true;
+        const float minSeconds = engine_.options().minLoadSeconds;
+        const double elapsed = engine_.world().unscaledTime() - startReal_;
+        if (!result_) {
+            if (elapsed + 1e-6 < minSeconds) {
+                progress_ = 0.9f * static_cast<float>(elapsed / minSeconds);
+                return false;
+            }
+            result_ = future_.get();
+            progress_ = 0.9f;
+            if (!result_->ok()) {
+                failed_ = true;
+                for (auto& p : result_->problems) engine_.log(p);
+                engine_.log("scene " + name_ + " could not be loaded");
+                return true;
+            }
+        }
+        if (!allow_) return false;
+        engine_.switchTo(result_);
+        done_ = true;
+        return true;
+    }
+
+private:
+    Engine& engine_;
+    std::string name_;
+    std::future<std::shared_ptr<PreparedScene>> future_;
+    std::shared_ptr<PreparedScene> result_;
+    double startReal_ = 0;
+    float progress_ = 0;
+    bool allow_ = false, done_ = false, failed_ = false;
+};
+
+// ------------------------------------------------------------------------------ Engine
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+    gEngine = this;
+    sc::random::seed(options_.seed);
+    if (options_.contentDir.empty()) options_.contentDir = SC_CONTENT_DIR;
+    std::string dataDir = options_.dataDir;
+    if (dataDir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "spinnercity-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data())) tempDataDir_ = buf.data();
+        dataDir = tempDataDir_;
+    }
+    if (!options_.logFile.empty()) logFile_ = std::fopen(options_.logFile.c_str(), "a");
+    ads_ = std::make_unique<HeadlessAds>(recorder_);
+    stores_ = std::make_unique<Stores>(dataDir, [this](const std::string& l) { log(l); });
+    content_ = std::make_unique<Content>(options_.contentDir);
+    for (auto& make : subsystemFactories()) world_.addSubsystem(make());
+}
+
+Engine::~Engine() {
+    for (auto& l : loads_) l->setAllowActivation(false);
+    loads_.clear();
+    if (logFile_) std::fclose(logFile_);
+    if (!tempDataDir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(tempDataDir_, ec);
+    }
+    if (gEngine == this) gEngine = nullptr;
+}
+
+Engine& Engine::current() { return *gEngine; }
+Engine* Engine::currentOrNull() { return gEngine; }
+
+SaveStore& Engine::saveStore() { return stores_->saveStore(); }
+
+void Engine::frame() { frame(options_.frameTime); }
+
+void Engine::frame(float realSeconds) {
+    gEngine = this;
+    runPendingSwitch();
+    world_.frame(realSeconds);
+    runPendingSwitch();
+    pollBackgroundLoads();
+    input_.endFrame();
+}
+
+void Engine::frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+}
+
+void Engine::runFor(float realSeconds) {
+    const double end = world_.unscaledTime() + realSeconds - 1e-6;
+    while (world_.unscaledTime() < end) frame();
+}
+
+bool Engine::loadScene(std::string_view name) {
+    auto prepared = content_->prepare(name, &world_);
+    if (!prepared->ok()) {
+        for (auto& p : prepared->problems) log(p);
+        return false;
+    }
+    switchTo(prepared);
+    return true;
+}
+
+bool Engine::loadSceneText(std::string_view json, std::string_view fileName) {
+    auto prepared = content_->prepareText(json, fileName, &world_);
+    if (!prepared->ok()) {
+        for (auto& p : prepared->problems) log(p);
+        return false;
+    }
+    switchTo(prepared);
+    return true;
+}
+
+void Engine::switchTo(const std::shared_ptr<PreparedScene>& scene) {
+    world_.clearScene();
+    scenes_.push_back(scene);  // scene objects keep pointing at their descriptions
+    world_.sceneName = scene->name;
+    ++world_.sceneGeneration;
+    content_->build(world_, *scene);
+    std::size_t i = 0;
+    for (auto& s : world_.subsystems()) {
+        std::any none;
+        s->sceneStarted(world_, i < scene->subsystemData.size() ? scene->subsystemData[i] : none);
+        ++i;
+    }
+}
+
+void Engine::requestSceneLoad(std::string_view name) {
+    if (!content_->sceneExists(name)) {
+        log("scene " + std::string(name) + " does not exist");
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+void Engine::runPendingSwitch() {
+    if (pendingScene_.empty()) return;
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    loadScene(name);
+}
+
+std::shared_ptr<LoadOperation> Engine::loadInBackground(std::string_view name) {
+    if (!content_->sceneExists(name)) {
+        log("scene " + std::string(name) + " does not exist");
+        return nullptr;
+    }
+    auto op = std::make_shared<LoadOperationImpl>(*this, std::string(name));
+    loads_.push_back(op);
+    return op;
+}
+
+void Engine::pollBackgroundLoads() {
+    for (std::size_t i = 0; i < loads_.size();) {
+        auto keep = loads_[i];
+        if (keep->poll()) loads_.erase(loads_.begin() + static_cast<long>(i));
+        else ++i;
+    }
+}
+
+GameObject* Engine::spawn(std::string name, GameObject* parent) { return world_.createObject(std::move(name), parent); }
+
+void Engine::log(std::string_view line) {
+    recorder_.logs.emplace_back(line);
+    if (logFile_) {
+        std::fprintf(logFile_, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(logFile_);
+    }
+    if (options_.logToStderr) std::cerr << line << '\n';
+}
+
+void Engine::openUrl(std::string_view address) {
+    recorder_.openedUrls.emplace_back(address);
+    if (options_.headless) return;
+    // The address goes to the opener as one argument: no shell ever sees it.
+    std::string a(address);
+    char opener[] = "xdg-open";
+    char* argv[] = {opener, a.data(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
+        int status;
+        waitpid(pid, &status, WNOHANG);
+    } else {
+        log("could not open " + a);
+    }
+}
+
+void Engine::quit() { recorder_.quitRequested = true; }
+
+}  // namespace sc::host

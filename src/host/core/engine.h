@@ -1,0 +1,190 @@
+// The engine as a whole: the world, the content, the stores, the platform stand-ins and the
+// input. Tests, benchmarks, the headless runner and the desktop front end each make one.
+//
+//   sc::host::Engine engine;                       // headless, 60 frames a second, seed 1
+//   auto* hero = engine.spawn("Hero");
+//   auto* ps = engine.add<PlayerScript>(hero, [](PlayerScript& p) { p.amount = 5; });
+//   engine.frames(10);
+//   EXPECT_EQ(engine.recorder().countLog("Punch"), 10);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/platform.h"
+#include "frame/services.h"
+#include "host/core/world.h"
+
+namespace sc::host {
+
+class Content;
+struct PreparedScene;
+class Stores;
+
+struct EngineOptions {
+    bool headless = true;
+    float frameTime = 1.0f / 60.0f;  // real seconds per frame in headless runs
+    std::uint64_t seed = 1;
+    std::string contentDir;          // empty: the source tree's content/
+    std::string dataDir;             // empty: a fresh temporary directory in headless tests
+    std::string logFile;
+    bool logToStderr = false;
+    std::string storeHost = "play.google.com";
+    // Headless background loads take at least this much real time, so that tests can reproduce
+    // slow loads exactly.
+    float minLoadSeconds = 0;
+};
+
+// What the headless front end records, so tests can assert on what a player would have seen.
+struct Recorder {
+    struct Sound {
+        std::string clip;
+        double time;
+        bool audible;
+    };
+    std::vector<Sound> sounds;
+    std::vector<std::string> logs;
+    std::vector<std::string> openedUrls;
+    std::vector<std::string> adRequests;  // "initialise", "banner bottom smart", "hide banner", "interstitial"
+    bool quitRequested = false;
+
+    int countLog(std::string_view line) const;
+    int countSound(std::string_view clip) const;
+    void clear();
+};
+
+// The headless advertising service: records requests; interstitials ready unless told otherwise.
+class HeadlessAds : public AdsService {
+public:
+    explicit HeadlessAds(Recorder& r) : rec_(r) {}
+    void initialise() override;
+    void showBanner(BannerPosition position, BannerType type) override;
+    void hideBanner() override;
+    bool interstitialReady() const override { return interstitialReady_; }
+    void showInterstitial() override;
+    bool bannerShown() const { return banner_; }
+    void setInterstitialReady(bool r) { interstitialReady_ = r; }
+    int interstitialsShown = 0;
+    int initialisations = 0;
+    int bannerRequests = 0;
+
+private:
+    Recorder& rec_;
+    bool interstitialReady_ = true;
+    bool banner_ = false;
+};
+
+// Input as the front end hands it over: keys, joystick axes and the pointer.
+class InputState : public Joystick {
+public:
+    float axis(std::string_view name) const override;
+    void setAxis(std::string_view name, float v) { axes_[std::string(name)] = v; }
+    void setKey(std::string_view key, bool held);
+    bool keyHeld(std::string_view key) const;
+    void setPointer(Vec3 p) { pointer_ = p; }
+    Vec3 pointer() const { return pointer_; }
+    void setPointerButton(int button, bool held);
+    bool pointerHeld(int b) const { return b >= 0 && b < 3 && held_[b]; }
+    bool pointerPressed(int b) const { return b >= 0 && b < 3 && held_[b] && !wasHeld_[b]; }
+    bool pointerReleased(int b) const { return b >= 0 && b < 3 && !held_[b] && wasHeld_[b]; }
+    // Called by the world once a frame has used this frame's input.
+    void endFrame();
+
+    // Screen presses and object touches queued for the next frame (scripted input, tests).
+    struct Press {
+        std::string path;  // a control or an object, by scene path
+        enum Kind { Click, Down, Up, Touch } kind;
+    };
+    std::vector<Press> queued;
+
+private:
+    std::map<std::string, float, std::less<>> axes_;
+    std::map<std::string, bool, std::less<>> keys_;
+    Vec3 pointer_{};
+    bool held_[3] = {};
+    bool wasHeld_[3] = {};
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    World& world() { return world_; }
+    Recorder& recorder() { return recorder_; }
+    InputState& input() { return input_; }
+    HeadlessAds& ads() { return *ads_; }
+    SaveStore& saveStore();
+    Stores& stores() { return *stores_; }
+    Content& content() { return *content_; }
+    const EngineOptions& options() const { return options_; }
+
+    // ---- driving
+    void frame();  // one frame of options().frameTime
+    void frame(float realSeconds);  // one frame of measured wall time (the window)
+    void frames(int n);
+    // Frames until at least `realSeconds` of wall time have passed.
+    void runFor(float realSeconds);
+
+    // ---- scenes
+    // Loads a scene between frames; false (and log lines) when it is unknown or broken.
+    bool loadScene(std::string_view name);
+    // Loads a scene from JSON text (fixtures); problems are reported under `fileName`.
+    bool loadSceneText(std::string_view json, std::string_view fileName = "fixture.json");
+    // Asks for a scene switch at the end of the current frame.
+    void requestSceneLoad(std::string_view name);
+    std::shared_ptr<LoadOperation> loadInBackground(std::string_view name);
+
+    // ---- fixtures built in code
+    GameObject* spawn(std::string name, GameObject* parent = nullptr);
+    template <class T>
+    T* add(GameObject* o, const std::function<void(T&)>& configure = {}) {
+        return world_.addBehaviour<T>(o, configure);
+    }
+    // Queues a click on a screen control (or a touch of an object) for the next frame.
+    void click(std::string_view path) { input_.queued.push_back({std::string(path), InputState::Press::Click}); }
+    void touch(std::string_view path) { input_.queued.push_back({std::string(path), InputState::Press::Touch}); }
+
+    // ---- application services
+    void log(std::string_view line);
+    void openUrl(std::string_view address);
+    void quit();
+    bool quitRequested() const { return recorder_.quitRequested; }
+
+    bool listenerPaused = false;
+    bool masterMuted = false;
+
+private:
+    friend class LoadOperationImpl;
+public:
+    // Ends the running scene and starts a checked one (between frames).
+    void switchTo(const std::shared_ptr<PreparedScene>& scene);
+
+private:
+    void runPendingSwitch();
+    void pollBackgroundLoads();
+    std::string pendingScene_;
+    std::vector<std::shared_ptr<PreparedScene>> scenes_;
+
+    EngineOptions options_;
+    std::string tempDataDir_;
+    Recorder recorder_;
+    InputState input_;
+    std::unique_ptr<HeadlessAds> ads_;
+    std::unique_ptr<Stores> stores_;
+    std::unique_ptr<Content> content_;
+    World world_;
+    FILE* logFile_ = nullptr;
+    std::vector<std::shared_ptr<class LoadOperationImpl>> loads_;
+};
+
+}  // namespace sc::host

@@ -1,0 +1,122 @@
+// The engine services behaviours call, each acting on the running engine and world.
+#include "frame/services.h"
+
+#include "frame/platform.h"
+#include "host/scene/content.h"
+#include "host/core/engine.h"
+#include "host/stores/stores.h"
+#include "host/core/subsystem.h"
+
+namespace sc {
+
+namespace {
+host::World& world() { return host::Engine::current().world(); }
+host::Engine& engine() { return host::Engine::current(); }
+}  // namespace
+
+namespace host {
+std::vector<SubsystemFactory>& factories() {
+    static std::vector<SubsystemFactory> f;
+    return f;
+}
+bool registerSubsystem(SubsystemFactory f) {
+    factories().push_back(std::move(f));
+    return true;
+}
+const std::vector<SubsystemFactory>& subsystemFactories() { return factories(); }
+}  // namespace host
+
+namespace time {
+float deltaTime() { return world().deltaTime(); }
+float now() { return static_cast<float>(world().now()); }
+float scale() { return world().timeScale(); }
+void setScale(float s) { world().setTimeScale(s); }
+float fixedStep() {
+    auto* w = host::World::current();
+    return w ? w->fixedStep() : 0.02f;
+}
+long frameCount() { return world().frameCount(); }
+}  // namespace time
+
+namespace scene {
+GameObject* findByName(std::string_view name) { return world().findByName(name); }
+GameObject* findWithTag(std::string_view tag) { return world().findWithTag(tag); }
+std::size_t countWithTag(std::string_view tag) { return world().countWithTag(tag); }
+std::vector<GameObject*> findAllWithTag(std::string_view tag) { return world().findAllWithTag(tag); }
+GameObject* findByPath(std::string_view path) { return world().findByPath(path); }
+
+GameObject* clone(const TemplateRef& tmpl, Vec3 position, Quat rotation) {
+    auto* t = dynamic_cast<const host::ObjectTemplate*>(tmpl.asset);
+    if (!t) return nullptr;
+    return engine().content().instantiate(world(), *t, position, rotation);
+}
+
+GameObject* clone(const GameObject& original, Vec3 position, Quat rotation) {
+    if (!original.source) return nullptr;
+    return engine().content().instantiate(world(), original.source, position, rotation);
+}
+
+void destroy(GameObject* object, float delay) { world().requestDestroy(object, delay); }
+void keepAcrossLoads(GameObject* object) { world().keepAcrossLoads(object); }
+void load(std::string_view name) { engine().requestSceneLoad(name); }
+std::shared_ptr<LoadOperation> loadInBackground(std::string_view name) { return engine().loadInBackground(name); }
+const std::string& activeName() { return world().sceneName; }
+}  // namespace scene
+
+namespace input {
+bool keyHeld(std::string_view key) { return engine().input().keyHeld(key); }
+float axis(std::string_view name) { return engine().input().axis(name); }
+Vec3 pointerPosition() { return engine().input().pointer(); }
+bool pointerHeld(int button) { return engine().input().pointerHeld(button); }
+bool pointerPressed(int button) { return engine().input().pointerPressed(button); }
+bool pointerReleased(int button) { return engine().input().pointerReleased(button); }
+}  // namespace input
+
+namespace prefs {
+namespace {
+host::JsonStore& store() { return engine().stores().prefs(); }
+}  // namespace
+int getInt(std::string_view key, int fallback) {
+    auto* v = store().get(key);
+    return v && v->is_number_integer() ? v->get<int>() : fallback;
+}
+float getFloat(std::string_view key, float fallback) {
+    auto* v = store().get(key);
+    return v && v->is_number() ? v->get<float>() : fallback;
+}
+std::string getString(std::string_view key, std::string_view fallback) {
+    auto* v = store().get(key);
+    return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
+}
+void setInt(std::string_view key, int value) { store().set(key, value); }
+void setFloat(std::string_view key, float value) { store().set(key, value); }
+void setString(std::string_view key, std::string_view value) { store().set(key, std::string(value)); }
+bool hasKey(std::string_view key) { return store().has(key); }
+}  // namespace prefs
+
+namespace audio {
+void setListenerPaused(bool paused) { engine().listenerPaused = paused; }
+bool listenerPaused() { return engine().listenerPaused; }
+void setMasterMuted(bool muted) { engine().masterMuted = muted; }
+bool masterMuted() { return engine().masterMuted; }
+}  // namespace audio
+
+namespace app {
+void openUrl(std::string_view address) { engine().openUrl(address); }
+void quit() { engine().quit(); }
+void log(std::string_view line) {
+    if (auto* e = host::Engine::currentOrNull()) e->log(line);
+}
+const std::string& storeHost() { return engine().options().storeHost; }
+std::string storePage(std::string_view packageId) {
+    return "https://" + storeHost() + "/store/apps/details?id=" + std::string(packageId);
+}
+}  // namespace app
+
+namespace platform {
+Joystick& joystick() { return engine().input(); }
+AdsService& ads() { return engine().ads(); }
+SaveStore& saveStore() { return engine().saveStore(); }
+}  // namespace platform
+
+}  // namespace sc

@@ -1,0 +1,221 @@
+// Building a tiled Recast/Detour navigation mesh from gathered triangles.
+#include "host/navigation/navmesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/Recast.h>
+
+#include "frame/services.h"
+
+namespace sc::host {
+
+namespace {
+
+constexpr int kTileCells = 64;
+constexpr float kMaxCellsAcross = 2048;
+
+// ------------------------------------------------------------------------------ building
+
+int ilog2(unsigned v) {
+    int r = 0;
+    while (v > 1) {
+        v >>= 1;
+        ++r;
+    }
+    return r;
+}
+
+unsigned nextPow2(unsigned v) {
+    unsigned p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+struct TileBuild {
+    rcContext ctx{false};
+    rcHeightfield* solid = nullptr;
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+    ~TileBuild() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+    }
+};
+
+// One tile of the mesh; false when nothing walkable lies in it.
+bool buildTile(const NavGeometry& g, const std::vector<int>& tris, rcConfig cfg, int tx, int ty, dtNavMesh& mesh,
+               const NavSettings& s) {
+    TileBuild b;
+    const float tileWorld = cfg.tileSize * cfg.cs;
+    cfg.bmin[0] += tx * tileWorld;
+    cfg.bmin[2] += ty * tileWorld;
+    cfg.bmax[0] = cfg.bmin[0] + tileWorld;
+    cfg.bmax[2] = cfg.bmin[2] + tileWorld;
+    cfg.bmin[0] -= cfg.borderSize * cfg.cs;
+    cfg.bmin[2] -= cfg.borderSize * cfg.cs;
+    cfg.bmax[0] += cfg.borderSize * cfg.cs;
+    cfg.bmax[2] += cfg.borderSize * cfg.cs;
+
+    b.solid = rcAllocHeightfield();
+    if (!b.solid || !rcCreateHeightfield(&b.ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return false;
+    std::vector<unsigned char> areas(tris.size() / 3, 0);
+    const int nverts = static_cast<int>(g.verts.size() / 3);
+    const int ntris = static_cast<int>(tris.size() / 3);
+    rcMarkWalkableTriangles(&b.ctx, cfg.walkableSlopeAngle, g.verts.data(), nverts, tris.data(), ntris, areas.data());
+    if (!rcRasterizeTriangles(&b.ctx, g.verts.data(), nverts, tris.data(), areas.data(), ntris, *b.solid, cfg.walkableClimb))
+        return false;
+    rcFilterLowHangingWalkableObstacles(&b.ctx, cfg.walkableClimb, *b.solid);
+    rcFilterLedgeSpans(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid);
+    rcFilterWalkableLowHeightSpans(&b.ctx, cfg.walkableHeight, *b.solid);
+
+    b.chf = rcAllocCompactHeightfield();
+    if (!b.chf || !rcBuildCompactHeightfield(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid, *b.chf)) return false;
+    if (!rcErodeWalkableArea(&b.ctx, cfg.walkableRadius, *b.chf)) return false;
+    if (!rcBuildDistanceField(&b.ctx, *b.chf)) return false;
+    if (!rcBuildRegions(&b.ctx, *b.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+    b.cset = rcAllocContourSet();
+    if (!b.cset || !rcBuildContours(&b.ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.cset)) return false;
+    if (b.cset->nconts == 0) return false;
+    b.pmesh = rcAllocPolyMesh();
+    if (!b.pmesh || !rcBuildPolyMesh(&b.ctx, *b.cset, cfg.maxVertsPerPoly, *b.pmesh)) return false;
+    b.dmesh = rcAllocPolyMeshDetail();
+    if (!b.dmesh || !rcBuildPolyMeshDetail(&b.ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh))
+        return false;
+    if (b.pmesh->nverts == 0 || b.pmesh->npolys == 0 || b.pmesh->nverts >= 0xffff) return false;
+    for (int i = 0; i < b.pmesh->npolys; ++i) b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+    dtNavMeshCreateParams p{};
+    p.verts = b.pmesh->verts;
+    p.vertCount = b.pmesh->nverts;
+    p.polys = b.pmesh->polys;
+    p.polyAreas = b.pmesh->areas;
+    p.polyFlags = b.pmesh->flags;
+    p.polyCount = b.pmesh->npolys;
+    p.nvp = b.pmesh->nvp;
+    p.detailMeshes = b.dmesh->meshes;
+    p.detailVerts = b.dmesh->verts;
+    p.detailVertsCount = b.dmesh->nverts;
+    p.detailTris = b.dmesh->tris;
+    p.detailTriCount = b.dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentClimb;
+    p.tileX = tx;
+    p.tileY = ty;
+    rcVcopy(p.bmin, b.pmesh->bmin);
+    rcVcopy(p.bmax, b.pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&p, &data, &size)) return false;
+    if (dtStatusFailed(mesh.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+NavMeshData::~NavMeshData() { dtFreeNavMesh(mesh); }
+
+std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSettings& s) {
+    if (g.tris.empty()) return nullptr;
+    rcConfig cfg{};
+    cfg.cs = s.cellSize > 0 ? s.cellSize : std::max(0.05f, s.agentRadius / 2);
+    cfg.ch = std::max(0.02f, cfg.cs / 2);
+    rcCalcBounds(g.verts.data(), static_cast<int>(g.verts.size() / 3), cfg.bmin, cfg.bmax);
+    cfg.bmin[1] -= 1;
+    cfg.bmax[1] += s.agentHeight + 1;
+    // Huge grounds get coarser cells, so that a level never takes long to load.
+    const float extent = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+    if (extent / cfg.cs > kMaxCellsAcross) {
+        cfg.cs = extent / kMaxCellsAcross;
+        cfg.ch = std::max(0.02f, cfg.cs / 2);
+    }
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.tileSize = kTileCells;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+
+    int gw = 0, gh = 0;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
+    // Geometry thinner than one cell still makes one tile, never an empty grid to index into.
+    const int tw = std::max(1, (gw + kTileCells - 1) / kTileCells), th = std::max(1, (gh + kTileCells - 1) / kTileCells);
+    const int tileBits = std::min(ilog2(nextPow2(static_cast<unsigned>(tw * th))), 14);
+    const int polyBits = 22 - tileBits;
+    const float tileWorld = kTileCells * cfg.cs;
+
+    auto data = std::make_shared<NavMeshData>();
+    data->settings = s;
+    data->mesh = dtAllocNavMesh();
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, cfg.bmin);
+    params.tileWidth = tileWorld;
+    params.tileHeight = tileWorld;
+    params.maxTiles = 1 << tileBits;
+    params.maxPolys = 1 << polyBits;
+    if (!data->mesh || dtStatusFailed(data->mesh->init(&params))) return nullptr;
+
+    // Each triangle goes to every tile its footprint (with the tile border) touches.
+    std::vector<std::vector<int>> buckets(static_cast<std::size_t>(tw * th));
+    const float border = cfg.borderSize * cfg.cs;
+    for (std::size_t t = 0; t < g.tris.size(); t += 3) {
+        float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+        float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &g.verts[static_cast<std::size_t>(g.tris[t + static_cast<std::size_t>(k)]) * 3];
+            lo[0] = std::min(lo[0], v[0]);
+            hi[0] = std::max(hi[0], v[0]);
+            lo[1] = std::min(lo[1], v[2]);
+            hi[1] = std::max(hi[1], v[2]);
+        }
+        const int x0 = std::clamp(static_cast<int>(std::floor((lo[0] - border - cfg.bmin[0]) / tileWorld)), 0, tw - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor((hi[0] + border - cfg.bmin[0]) / tileWorld)), 0, tw - 1);
+        const int z0 = std::clamp(static_cast<int>(std::floor((lo[1] - border - cfg.bmin[2]) / tileWorld)), 0, th - 1);
+        const int z1 = std::clamp(static_cast<int>(std::floor((hi[1] + border - cfg.bmin[2]) / tileWorld)), 0, th - 1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                auto& b = buckets[static_cast<std::size_t>(z * tw + x)];
+                b.insert(b.end(), g.tris.begin() + static_cast<long>(t), g.tris.begin() + static_cast<long>(t) + 3);
+            }
+    }
+    for (int z = 0; z < th; ++z)
+        for (int x = 0; x < tw; ++x) {
+            const auto& b = buckets[static_cast<std::size_t>(z * tw + x)];
+            if (b.empty()) continue;
+            if (buildTile(g, b, cfg, x, z, *data->mesh, s)) ++data->tiles;
+        }
+    if (data->tiles == 0) return nullptr;
+    const dtNavMesh* cmesh = data->mesh;
+    for (int i = 0; i < cmesh->getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = cmesh->getTile(i); tile && tile->header) data->polygons += tile->header->polyCount;
+    return data;
+}
+
+}  // namespace sc::host

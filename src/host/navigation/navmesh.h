@@ -1,0 +1,70 @@
+// Navigation meshes: the build settings a scene may give, the static geometry gathered from a
+// scene file or the live objects, and the Recast/Detour mesh built from it. Plain data and
+// functions with no world of their own, so that background loads build meshes on their thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "frame/math.h"
+
+class dtNavMesh;
+
+namespace sc::host {
+
+class World;
+
+struct NavSettings {
+    float agentRadius = 0.5f;
+    float agentHeight = 2.0f;
+    float agentClimb = 0.4f;
+    float agentSlope = 45.0f;  // degrees
+    float cellSize = 0;        // 0: half the agent radius
+    std::vector<int> walkableLayers;  // empty: all
+    bool layerWalkable(int number) const;
+};
+
+
+// Triangles in world space, gathered from colliders.
+struct NavGeometry {
+    std::vector<float> verts;  // x, y, z per vertex
+    std::vector<int> tris;     // three vertex indices per triangle
+    std::size_t triangleCount() const { return tris.size() / 3; }
+    void addTriangle(Vec3 a, Vec3 b, Vec3 c);
+};
+
+// A built mesh: shared between the loading thread that makes it and the game thread that uses it.
+struct NavMeshData {
+    NavMeshData() = default;
+    ~NavMeshData();
+    NavMeshData(const NavMeshData&) = delete;
+    NavMeshData& operator=(const NavMeshData&) = delete;
+    dtNavMesh* mesh = nullptr;
+    NavSettings settings;
+    int tiles = 0;
+    int polygons = 0;
+};
+
+// What a scene's preparation hands to its start: the settings, and the mesh if anything is walkable.
+struct PreparedNavigation {
+    NavSettings settings;
+    std::shared_ptr<NavMeshData> mesh;
+};
+
+// Reads the scene's navigation settings; absent values keep their defaults. Layer names are
+// looked up in the content folder's layers.json.
+NavSettings readNavSettings(const nlohmann::json& scene, const std::string& contentDir);
+// The static colliders of a scene file, templates included.
+NavGeometry gatherGeometry(const nlohmann::json& scene, const NavSettings& settings);
+// The static colliders of the live objects of a world.
+NavGeometry gatherGeometry(World& world, const NavSettings& settings);
+// nullptr when there is nothing walkable.
+std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& geometry, const NavSettings& settings);
+
+// The content folder of the running engine (the source tree's when there is none).
+std::string contentDirOf();
+
+}  // namespace sc::host

@@ -1,0 +1,143 @@
+// Engine side of the physics: what a collider or rigid body owns in Bullet, and the subsystem's
+// private state. Only the physics sources include this.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "frame/components.h"
+#include "host/physics/physics.h"
+
+namespace sc::host {
+
+// Broadphase groups. Solid colliders that have never moved and have no rigid body ("at rest")
+// never pair with one another: level geometry touching level geometry would otherwise fill the
+// pair cache with contacts nobody listens to. Character controllers find the static world
+// through their own sweeps, so they skip resting geometry and each other in the pair cache too.
+enum BodyGroup : int {
+    kGroupRest = 1,
+    kGroupMoving = 2,
+    kGroupDynamic = 4,
+    kGroupTrigger = 8,
+    kGroupCharacter = 16,
+};
+constexpr int kMaskRest = kGroupMoving | kGroupDynamic | kGroupTrigger;
+constexpr int kMaskMoving = kGroupRest | kGroupMoving | kGroupDynamic | kGroupTrigger | kGroupCharacter;
+constexpr int kMaskAll = kMaskMoving;
+constexpr int kMaskCharacter = kGroupMoving | kGroupDynamic | kGroupTrigger;
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat fromBt(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}.normalized(); }
+
+// A pair of colliders touching at the end of a step, keyed by their ids (lower first).
+struct Touch {
+    ObjectId lo = 0, hi = 0;
+    Object* loObject = nullptr;  // the colliders as they were when the touch was seen
+    Object* hiObject = nullptr;
+    Vec3 point{};
+    Vec3 normal{};  // from `hi` towards `lo`
+    bool trigger = false;
+    bool operator<(const Touch& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    bool samePair(const Touch& o) const { return lo == o.lo && hi == o.hi; }
+};
+
+// Which bodies a ray cast considers.
+struct BodyFilter {
+    virtual ~BodyFilter() = default;
+    virtual bool operator()(const sc::PhysicsBody& b) const = 0;
+};
+
+struct RayResult {
+    const sc::PhysicsBody* body = nullptr;
+    float fraction = 1;  // along the ray, 0 at its start
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};
+};
+
+}  // namespace sc::host
+
+namespace sc {
+
+struct PhysicsBody {
+    host::Physics::Impl* owner = nullptr;
+    Collider* collider = nullptr;   // nullptr: stands in for a rigid body without colliders
+    RigidBody* rigid = nullptr;     // the rigid body that drives this body, if any
+    GameObject* gameObject = nullptr;  // whose placement the body stands for
+    ObjectId colliderId = 0;
+    int group = 0, mask = 0;
+    bool dynamic = false;    // moved by the simulation, placement written back
+    bool kinematic = false;  // follows its object
+    bool trigger = false;
+    bool character = false;
+    bool inWorld = false;
+    std::size_t slot = 0;    // index in the owner's list
+    Vec3 scale{1, 1, 1};     // the object's scale when the shape was built
+    Vec3 centre{};           // collider centre, scaled
+    btTransform offset = btTransform::getIdentity();  // shape frame in the object's frame
+    Vec3 placedPos{};        // the object placement that the body was last put at
+    Quat placedRot{};
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::vector<float> heights;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btRigidBody> bt;
+};
+
+}  // namespace sc
+
+namespace sc::host {
+
+struct Physics::Impl {
+    explicit Impl(Physics* self);
+    ~Impl();
+
+    Physics* self;
+    Vec3 gravity{0, -9.81f, 0};
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    std::vector<std::unique_ptr<PhysicsBody>> bodies;
+    std::vector<ObjectId> dirty;               // objects whose bodies must be reconciled
+    std::unordered_set<ObjectId> dirtySet;
+    std::vector<Touch> touching;               // pairs touching after the last step
+    std::vector<Touch> characterHits;          // what controllers' sweeps met since the last step
+    long syncedFrame = -1;
+    std::size_t inWorldCount = 0;
+
+    void makeWorld();
+    void resetWorld();
+    void markDirty(GameObject& o);
+    void flush();
+    void flushObject(ObjectId id);
+    void reconcile(GameObject& o);
+    PhysicsBody* build(Collider* c, RigidBody* rb, bool movedBefore);
+    PhysicsBody* buildStandIn(RigidBody& rb);
+    void addToWorld(PhysicsBody& b);
+    void removeFromWorld(PhysicsBody& b);
+    void destroy(PhysicsBody* b);
+    void purge(ObjectId colliderId);
+    void promote(PhysicsBody& b);
+    btTransform bodyTransform(const PhysicsBody& b, Vec3 pos, Quat rot) const;
+    void syncFromObjects();
+    void syncForQuery();
+    void writeBack();
+    std::vector<Touch> gatherTouches() const;
+    void deliver(World& world, std::vector<Touch> now);
+    PhysicsBody* bodyOf(RigidBody& rb);
+
+    // The first body along the segment that the filter accepts.
+    bool castRay(const btVector3& from, const btVector3& to, const BodyFilter& filter, RayResult& out);
+    // Sweeps a convex shape (without turning it) from one placement to another; the callback
+    // filters and collects hits as Bullet's own sweeps do.
+    void castShape(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ConvexResultCallback& cb);
+};
+
+}  // namespace sc::host

@@ -1,0 +1,297 @@
+// Ray and shape casts through the broadphase, with exact answers for the simple shapes.
+//
+// Bullet answers a ray against a box, sphere or capsule with an iterative convex cast, and every
+// swept shape with conservative advancement; a crowd of controllers and thousands of aiming
+// rays a frame spend most of their time there. Boxes, spheres and capsules have closed forms,
+// and a capsule dropped straight onto the flat top of an unrotated box (the floor under almost
+// every walker) touches it at its lowest point. Everything else goes to Bullet.
+#include <cmath>
+
+#include "host/physics/body.h"
+
+namespace sc::host {
+
+namespace {
+
+constexpr float kInf = 1e30f;
+
+// Ray in the shape's own frame against its surface; false when missed or when the ray starts
+// inside (a ray from within a collider does not hit that collider).
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& h, float& t, btVector3& n) {
+    float tmin = -kInf, tmax = kInf;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        float inv = 1 / d[i];
+        float t1 = (-h[i] - o[i]) * inv, t2 = (h[i] - o[i]) * inv;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    if (axis < 0 || tmin < 0) return false;
+    t = tmin;
+    n.setZero();
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    return true;
+}
+
+bool raySphere(const btVector3& o, const btVector3& d, float r, float& t) {
+    float c = o.length2() - r * r;
+    if (c <= 0) return false;
+    float b = o.dot(d);
+    float disc = b * b - c;
+    if (b > 0 || disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    return t >= 0;
+}
+
+bool rayCapsule(const btVector3& o, const btVector3& d, float r, float hh, float& t, btVector3& n) {
+    // Inside: closer to the core segment than the radius.
+    float cy = std::clamp(o.y(), -hh, hh);
+    if ((o - btVector3(0, cy, 0)).length2() <= r * r) return false;
+    float best = kInf;
+    btVector3 bestN;
+    float a = d.x() * d.x() + d.z() * d.z();
+    if (a > 1e-12f) {
+        float b = o.x() * d.x() + o.z() * d.z();
+        float c = o.x() * o.x() + o.z() * o.z() - r * r;
+        float disc = b * b - a * c;
+        if (disc >= 0) {
+            float tc = (-b - std::sqrt(disc)) / a;
+            float y = o.y() + tc * d.y();
+            if (tc >= 0 && y >= -hh && y <= hh) {
+                best = tc;
+                btVector3 p = o + d * tc;
+                bestN = btVector3(p.x(), 0, p.z()) / r;
+            }
+        }
+    }
+    for (float end : {hh, -hh}) {
+        btVector3 centre(0, end, 0);
+        float ts;
+        if (raySphere(o - centre, d, r, ts) && ts < best) {
+            best = ts;
+            bestN = (o + d * ts - centre) / r;
+        }
+    }
+    if (best == kInf) return false;
+    t = best;
+    n = bestN;
+    return true;
+}
+
+// Exact answer for the simple shapes: `t` in world distance along the unit direction.
+// Returns false for shapes it does not know, so the caller asks Bullet instead.
+bool exactRay(const btCollisionObject& co, const btVector3& from, const btVector3& dir, bool& hit, float& t,
+              btVector3& normal) {
+    const btCollisionShape* s = co.getCollisionShape();
+    const int type = s->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return false;
+    const btTransform& w = co.getWorldTransform();
+    btVector3 o = w.invXform(from);
+    btVector3 d = w.getBasis().transpose() * dir;
+    btVector3 n(0, 0, 0);
+    switch (type) {
+        case BOX_SHAPE_PROXYTYPE:
+            hit = rayBox(o, d, static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin(), t, n);
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            hit = raySphere(o, d, static_cast<const btSphereShape*>(s)->getRadius(), t);
+            if (hit) n = (o + d * t).normalized();
+            break;
+        default: {
+            auto* c = static_cast<const btCapsuleShape*>(s);
+            hit = rayCapsule(o, d, c->getRadius(), c->getHalfHeight(), t, n);
+        }
+    }
+    if (hit) normal = w.getBasis() * n;
+    return true;
+}
+
+struct RayWalk : btBroadphaseRayCallback {
+    RayWalk(const btVector3& from, const btVector3& to, const BodyFilter& filter)
+        : from(from), to(to), filter(filter) {
+        btVector3 d = to - from;
+        length = d.length();
+        dir = d / length;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = length;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* b = static_cast<const PhysicsBody*>(co->getUserPointer());
+        if (!b || !filter(*b)) return true;
+        bool hit = false;
+        float t = 0;
+        btVector3 n;
+        if (exactRay(*co, from, dir, hit, t, n)) {
+            if (hit && t <= best * length) {
+                best = t / length;
+                result.body = b;
+                result.fraction = best;
+                result.normal = n;
+            }
+            return true;
+        }
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        cb.m_closestHitFraction = best;
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), const_cast<btCollisionObject*>(co),
+                                        co->getCollisionShape(), co->getWorldTransform(), cb);
+        if (cb.hasHit() && cb.m_closestHitFraction <= best) {
+            best = cb.m_closestHitFraction;
+            result.body = b;
+            result.fraction = best;
+            result.normal = cb.m_hitNormalWorld;
+        }
+        return true;
+    }
+
+    btVector3 from, to, dir;
+    float length;
+    const BodyFilter& filter;
+    float best = 1;
+    RayResult result;
+};
+
+struct SweepWalk : btBroadphaseRayCallback {
+    SweepWalk(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+              btCollisionWorld::ConvexResultCallback& cb)
+        : shape(shape), from(from), to(to), cb(cb) {
+        btVector3 d = to.getOrigin() - from.getOrigin();
+        btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(d);
+        btVector3 a0, a1, b0, b1;
+        shape->getAabb(from, a0, a1);
+        shape->getAabb(to, b0, b1);
+        sweptMin = a0;
+        sweptMin.setMin(b0);
+        sweptMax = a1;
+        sweptMax.setMax(b1);
+        upright = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+                  static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1 && isUpright(from.getBasis());
+        straightDown = upright && std::fabs(d.x()) < 1e-7f && std::fabs(d.z()) < 1e-7f && d.y() < 0;
+    }
+
+    static bool isUpright(const btMatrix3x3& m) {
+        return std::fabs(m[0][1]) < 1e-6f && std::fabs(m[2][1]) < 1e-6f && m[1][1] > 0;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* s = co->getCollisionShape();
+        // The broadphase boxes are padded; the exact box of the shape often shows there is
+        // nothing to hit (the floor under a capsule that walks across it).
+        btVector3 mn, mx;
+        s->getAabb(co->getWorldTransform(), mn, mx);
+        constexpr float e = 1e-4f;
+        if (sweptMin.x() > mx.x() + e || sweptMin.y() > mx.y() + e || sweptMin.z() > mx.z() + e ||
+            sweptMax.x() < mn.x() - e || sweptMax.y() < mn.y() - e || sweptMax.z() < mn.z() - e)
+            return true;
+        if (straightDown && dropOntoBox(co)) return true;
+        if (upright && capsuleOnCapsule(co)) return true;
+        btCollisionWorld::objectQuerySingle(shape, from, to, co, s, co->getWorldTransform(), cb, 0);
+        return true;
+    }
+
+    // A capsule falling straight onto the top of an unrotated box, its lowest point over that
+    // top, touches it there first.
+    bool dropOntoBox(const btCollisionObject* co) {
+        const btCollisionShape* s = co->getCollisionShape();
+        if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const btMatrix3x3& m = co->getWorldTransform().getBasis();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (std::fabs(m[i][j] - (i == j ? 1.0f : 0.0f)) > 1e-6f) return false;
+        auto* cap = static_cast<const btCapsuleShape*>(shape);
+        if (cap->getUpAxis() != 1) return false;
+        const btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+        const btVector3 c = co->getWorldTransform().getOrigin();
+        const btVector3 foot = from.getOrigin() - btVector3(0, cap->getHalfHeight() + cap->getRadius(), 0);
+        const float top = c.y() + h.y();
+        if (foot.x() < c.x() - h.x() || foot.x() > c.x() + h.x() || foot.z() < c.z() - h.z() || foot.z() > c.z() + h.z())
+            return false;
+        if (foot.y() < top - 1e-5f) return false;  // already below the top: let Bullet sort it out
+        const float drop = from.getOrigin().y() - to.getOrigin().y();
+        const float fraction = (foot.y() - top) / drop;
+        if (fraction > cb.m_closestHitFraction) return true;
+        btVector3 normal(0, 1, 0), point(foot.x(), top, foot.z());
+        btCollisionWorld::LocalConvexResult r(co, nullptr, normal, point, std::max(fraction, 0.0f));
+        cb.addSingleResult(r, true);
+        return true;
+    }
+
+    // Two upright capsules: sweeping one against the other is a ray from its centre against
+    // their sum, an upright capsule with both radii and both half heights (controllers in a
+    // crowd meet one another all the time).
+    bool capsuleOnCapsule(const btCollisionObject* co) {
+        const btCollisionShape* s = co->getCollisionShape();
+        if (s->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+        auto* other = static_cast<const btCapsuleShape*>(s);
+        if (other->getUpAxis() != 1 || !isUpright(co->getWorldTransform().getBasis())) return false;
+        auto* me = static_cast<const btCapsuleShape*>(shape);
+        const float r = me->getRadius() + other->getRadius();
+        const float hh = me->getHalfHeight() + other->getHalfHeight();
+        const btVector3 o = from.getOrigin() - co->getWorldTransform().getOrigin();
+        const btVector3 d = to.getOrigin() - from.getOrigin();
+        const float len = d.length();
+        if (len < 1e-7f) return true;
+        float cy = std::clamp(o.y(), -hh, hh);
+        if ((o - btVector3(0, cy, 0)).length2() <= r * r) return false;  // already touching: Bullet decides
+        float t;
+        btVector3 n;
+        if (!rayCapsule(o, d / len, r, hh, t, n) || t > len) return true;
+        const float fraction = t / len;
+        if (fraction > cb.m_closestHitFraction) return true;
+        btVector3 point = from.getOrigin() + d * fraction - n * me->getRadius();
+        btCollisionWorld::LocalConvexResult res(co, nullptr, n, point, fraction);
+        cb.addSingleResult(res, true);
+        return true;
+    }
+
+    const btConvexShape* shape;
+    btTransform from, to;
+    btCollisionWorld::ConvexResultCallback& cb;
+    btVector3 sweptMin, sweptMax;
+    bool upright = false;
+    bool straightDown = false;
+};
+
+}  // namespace
+
+bool Physics::Impl::castRay(const btVector3& from, const btVector3& to, const BodyFilter& filter, RayResult& out) {
+    if ((to - from).length2() < 1e-12f) return false;
+    RayWalk walk(from, to, filter);
+    broadphase->rayTest(from, to, walk);
+    if (!walk.result.body) return false;
+    out = walk.result;
+    out.point = from.lerp(to, out.fraction);
+    out.normal = out.normal.fuzzyZero() ? btVector3(0, 0, 0) : out.normal.normalized();
+    return true;
+}
+
+void Physics::Impl::castShape(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                              btCollisionWorld::ConvexResultCallback& cb) {
+    btVector3 localMin, localMax;
+    shape->getAabb(btTransform(from.getBasis()), localMin, localMax);
+    SweepWalk walk(shape, from, to, cb);
+    broadphase->rayTest(from.getOrigin(), to.getOrigin(), walk, localMin, localMax);
+}
+
+}  // namespace sc::host

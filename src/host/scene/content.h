@@ -1,0 +1,93 @@
+// Room scene: scene and template files, parsed and checked (checker, kinds) apart from being
+// built (build.cpp). Uses frame/ and core/ (the world it builds into).
+//
+// Scene files and templates: parsing, checking and building.
+//
+// Loading is two-phase. `prepare` reads and checks a scene file against the class schemas and
+// the content folders, and lets the subsystems prepare their data (a navigation mesh); it never
+// touches the world, so background loads run it on a worker thread. `build` then creates the
+// objects on the game thread. A file with any problem builds nothing: every problem is reported
+// as "file: /json/pointer: what was expected".
+#pragma once
+
+#include <any>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "frame/assets.h"
+#include "frame/math.h"
+#include "frame/object.h"
+
+namespace sc::host {
+
+class World;
+
+struct PreparedScene {
+    std::string name;
+    std::string fileName;
+    nlohmann::json json;
+    std::vector<std::string> problems;
+    std::vector<std::any> subsystemData;  // one entry per subsystem, in the world's order
+    std::shared_ptr<struct Blueprint> blueprint;  // what `build` makes
+    bool ok() const { return problems.empty(); }
+};
+
+struct Blueprint;
+
+class ObjectTemplate : public Template {
+public:
+    std::shared_ptr<Blueprint> blueprint;  // checked once, reused by every clone
+    ObjectTemplate(std::string name, nlohmann::json desc, std::string file)
+        : name_(std::move(name)), desc_(std::move(desc)), file_(std::move(file)) {}
+    const std::string& name() const override { return name_; }
+    const nlohmann::json& description() const { return desc_; }
+    const std::string& file() const { return file_; }
+
+private:
+    std::string name_;
+    nlohmann::json desc_;
+    std::string file_;
+};
+
+class Content {
+public:
+    explicit Content(std::string dir);
+    const std::string& dir() const { return dir_; }
+
+    bool sceneExists(std::string_view name) const;
+    std::vector<std::string> sceneNames() const;
+
+    // Thread-safe; does not touch the world.
+    std::shared_ptr<PreparedScene> prepare(std::string_view sceneName, World* forSubsystems = nullptr);
+    std::shared_ptr<PreparedScene> prepareText(std::string_view text, std::string_view fileName,
+                                               World* forSubsystems = nullptr);
+    // Builds and activates the objects of a checked scene in the world. Created events run here.
+    void build(World& world, const PreparedScene& scene);
+
+    // Templates by name (content/templates/NAME.json), loaded once; nullptr when missing or broken.
+    const ObjectTemplate* findTemplate(std::string_view name);
+    // A new active object from a template, or a copy of a scene object built from its
+    // description (`GameObject::source`); its created events run at once.
+    GameObject* instantiate(World& world, const ObjectTemplate& tmpl, Vec3 position, Quat rotation);
+    GameObject* instantiate(World& world, const void* source, Vec3 position, Quat rotation);
+
+    // Checks every scene and template; the problems found, empty when all is well.
+    std::vector<std::string> checkAll();
+    // Checks one object description (used by tests and the checker).
+    std::vector<std::string> checkObject(const nlohmann::json& desc, const std::string& file);
+
+private:
+    std::string dir_;
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<ObjectTemplate>, std::less<>> templates_;
+    std::map<std::string, std::vector<std::string>, std::less<>> brokenTemplates_;
+    std::map<std::string, bool, std::less<>> loadingTemplates_;
+};
+
+}  // namespace sc::host

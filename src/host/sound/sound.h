@@ -1,0 +1,118 @@
+// Room sound: clips, voices, the listener pause and the master mute. Uses frame/ and core/.
+//
+// Sound: clips made from small recipes or read from WAV files, the voices that audio sources
+// play, the listener pause and the master mute.
+//
+// The engine keeps the voice list itself, advancing each voice by real time while the listener
+// pause is off, so headless runs know exactly what would be heard. The desktop front end mixes
+// the same list through its audio device; it only reads it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "frame/assets.h"
+#include "frame/object.h"
+#include "host/core/subsystem.h"
+
+namespace sc {
+class AudioSource;
+}
+
+namespace sc::host {
+
+// Mono samples in [-1, 1] at their own rate.
+class SoundClip final : public AudioClip {
+public:
+    SoundClip(std::string name, int sampleRate, std::vector<float> samples)
+        : name_(std::move(name)), rate_(sampleRate), samples_(std::move(samples)) {}
+    const std::string& name() const override { return name_; }
+    float seconds() const override { return rate_ > 0 ? static_cast<float>(samples_.size()) / rate_ : 0.0f; }
+    int sampleRate() const { return rate_; }
+    const std::vector<float>& samples() const { return samples_; }
+
+private:
+    std::string name_;
+    int rate_;
+    std::vector<float> samples_;
+};
+
+constexpr int kRecipeSampleRate = 22050;
+
+// Makes a clip from a recipe (content/sounds/NAME.json). Each problem is appended as
+// "FILE: /json/pointer: expected ..."; with any problem the result is null.
+std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const nlohmann::json& recipe,
+                                          const std::string& file, std::vector<std::string>& problems);
+// Reads a PCM (8, 16, 24 or 32 bit) or 32-bit float WAV file, mixed down to mono.
+std::unique_ptr<SoundClip> loadWavClip(const std::string& name, const std::string& path,
+                                       std::vector<std::string>& problems);
+
+// Every clip by name, made once per content folder and kept for the whole run, so the plain
+// pointers that fields hold stay valid. Safe to call from the loading thread.
+class ClipLibrary {
+public:
+    static ClipLibrary& shared();
+    // The clip NAME of the folder's sounds/ (NAME.json first, then NAME.wav), or nullptr.
+    const SoundClip* find(const std::string& contentDir, std::string_view name);
+    // Why the clip cannot be had ("no such clip", or the recipe's problems); empty if it can.
+    std::vector<std::string> problems(const std::string& contentDir, std::string_view name);
+    // Makes every clip of the folder and returns all problems found (the content checker).
+    std::vector<std::string> checkAll(const std::string& contentDir);
+
+private:
+    struct Entry {
+        std::unique_ptr<SoundClip> clip;
+        std::vector<std::string> problems;
+    };
+    Entry& entry(const std::string& contentDir, std::string_view name);
+    std::mutex mutex_;
+    std::map<std::string, Entry, std::less<>> entries_;  // key: dir + '\n' + name
+};
+
+// One sound being played by a source.
+struct Voice {
+    int id = 0;
+    const AudioClip* clip = nullptr;
+    ObjectId source = 0;  // the AudioSource
+    float volume = 1;
+    bool loop = false;
+    double position = 0;  // seconds into the clip
+    bool fresh = true;    // started this frame: every voice is seen by at least one frame's end
+};
+
+class SoundSystem : public Subsystem {
+public:
+    // Reads the player's sound setting from the preferences ("sound" 0 means muted).
+    SoundSystem();
+    static SoundSystem* current();
+
+    // Starts `clip` on the source, over whatever it already plays; the voice's id, or -1 when
+    // nothing plays (no clip, the source is not switched on, or a one-shot during the listener
+    // pause). Every start that had a clip and a live source is recorded, audible or not.
+    int start(const AudioSource& source, ClipRef clip, bool loop, bool oneShot);
+    void stopVoice(int id);
+    void stopSource(ObjectId source);
+    bool playing(ObjectId source) const;
+    bool voiceLive(int id) const;
+
+    // Output is heard only when neither the listener pause nor the master mute is on.
+    bool audible() const;
+    bool paused() const;
+    const std::vector<Voice>& voices() const { return voices_; }
+
+    void update(World& world, float dt) override;
+    int order() const override { return 50; }
+
+private:
+    std::vector<Voice> voices_;
+    int nextId_ = 1;
+    double lastRealTime_ = -1;
+};
+
+}  // namespace sc::host

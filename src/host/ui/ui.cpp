@@ -1,0 +1,263 @@
+#include "host/ui/ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "frame/behaviour.h"
+#include "frame/services.h"
+#include "host/core/engine.h"
+#include "host/core/world.h"
+
+namespace sc::host {
+
+namespace {
+
+const bool kRegistered [[maybe_unused]] = registerSubsystem([] { return std::make_unique<ScreenControls>(); });
+
+// Layout and searches only read the scene, so they walk it in place.
+template <class F> void eachActive(GameObject* o, F& f) {
+    if (!o->activeInHierarchy()) return;
+    f(o);
+    for (auto* c : o->children()) eachActive(c, f);
+}
+
+std::string pathOf(const GameObject& o) {
+    std::string p;
+    for (const GameObject* g = &o; g; g = g->parent()) p = "/" + g->name() + p;
+    return p;
+}
+
+// A canvas keeps the look of its reference resolution on any screen: it scales by the geometric
+// mean of the width and height ratios, so neither a wide nor a tall screen squashes controls.
+float canvasScale(const Canvas& c, float w, float h) {
+    const float rw = c.referenceWidth > 0 ? c.referenceWidth : w;
+    const float rh = c.referenceHeight > 0 ? c.referenceHeight : h;
+    return std::sqrt((w / rw) * (h / rh));
+}
+
+ScreenRect place(const RectLayout& r, const ScreenRect& parent, float scale) {
+    const float cx = parent.x0 + r.anchorX * parent.width() + r.offsetX * scale;
+    const float cy = parent.y0 + r.anchorY * parent.height() + r.offsetY * scale;
+    const float hw = r.width * scale / 2, hh = r.height * scale / 2;
+    return {cx - hw, cy - hh, cx + hw, cy + hh};
+}
+
+bool takesPresses(const GameObject& o) {
+    if (o.getComponent<Button>() || o.getComponent<Slider>()) return true;
+    if (auto* p = o.getComponent<PointerEvents>(); p && p->enabled()) return true;
+    // A visible image stops a press from reaching the world behind it.
+    if (auto* i = o.getComponent<Image>(); i && i->enabled() && i->color.a > 0) return true;
+    return false;
+}
+
+// On screen: active, under a switched-on canvas.
+bool shown(const GameObject& o) {
+    if (!o.activeInHierarchy()) return false;
+    auto* canvas = o.getComponentInParent<Canvas>();
+    return canvas && canvas->enabled();
+}
+
+template <class T> T* nearestUp(GameObject& from) {
+    for (GameObject* g = &from; g; g = g->parent()) {
+        if (auto* t = g->getComponent<T>()) return t;
+        if (g->getComponent<Canvas>()) break;  // presses do not leave their canvas
+    }
+    return nullptr;
+}
+
+void fire(World& world, const GameObject& control, const std::vector<Binding>& bindings, const char* what) {
+    // A bound method may change the control's bindings or destroy it; work on a copy.
+    const std::vector<Binding> calls = bindings;
+    for (auto& b : calls) {
+        auto* target = dynamic_cast<Behaviour*>(world.resolve(b.target));
+        if (!target) {
+            app::log(pathOf(control) + ": " + what + " target of " + b.method + " is gone");
+            continue;
+        }
+        if (!world.callMethod(target, b.method, b.arg))
+            app::log(pathOf(control) + ": " + what + " target has no method " + b.method);
+    }
+}
+
+}  // namespace
+
+Camera* renderingCamera(World& world) {
+    Camera* best = nullptr;
+    auto visit = [&](GameObject* o) {
+        for (auto* c : o->getComponents<Camera>())
+            if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+    };
+    for (auto* r : world.roots()) eachActive(r, visit);
+    return best;
+}
+
+Ray pointerRay(const Camera& camera, Vec3 pointer, float w, float h) {
+    const Transform& t = camera.transform();
+    const float tanHalf = std::tan(camera.fieldOfView * 0.5f * kDegToRad);
+    const float aspect = h > 0 ? w / h : 1;
+    const float nx = w > 0 ? pointer.x / w * 2 - 1 : 0;
+    const float ny = h > 0 ? pointer.y / h * 2 - 1 : 0;
+    const Vec3 dir = (t.forward() + t.right() * (nx * tanHalf * aspect) + t.up() * (ny * tanHalf)).normalized();
+    return {t.position(), dir};
+}
+
+ScreenControls* ScreenControls::current() {
+    auto* e = Engine::currentOrNull();
+    return e ? e->world().subsystem<ScreenControls>() : nullptr;
+}
+
+void ScreenControls::setScreenSize(float width, float height) {
+    if (width > 0 && height > 0) width_ = width, height_ = height;
+}
+
+std::vector<ControlView> ScreenControls::layout(World& world) const {
+    struct Group {
+        int sortOrder;
+        std::vector<ControlView> controls;
+    };
+    std::vector<Group> groups;
+    const ScreenRect screen{0, 0, width_, height_};
+    // One object inside a canvas, then its children. A nested canvas starts a group of its own
+    // and spans the screen again; the canvas object's own layout, if any, is not used.
+    auto walk = [&](auto& self, GameObject* o, std::size_t group, const ScreenRect& parent, float scale) -> void {
+        if (!o->activeInHierarchy()) return;
+        ScreenRect here = parent;
+        if (auto* canvas = o->getComponent<Canvas>()) {
+            if (!canvas->enabled()) return;
+            groups.push_back({canvas->sortOrder, {}});
+            group = groups.size() - 1;
+            here = screen;
+            scale = canvasScale(*canvas, width_, height_);
+        } else if (auto* r = o->getComponent<RectLayout>()) {
+            here = place(*r, parent, scale);
+            groups[group].controls.push_back({o, o->getComponentInParent<Canvas>(), here, scale});
+        }
+        for (auto* c : o->children()) self(self, c, group, here, scale);
+    };
+    auto findCanvases = [&](auto& self, GameObject* o) -> void {
+        if (!o->activeInHierarchy()) return;
+        if (o->getComponent<Canvas>()) return walk(walk, o, 0, screen, 1);
+        for (auto* c : o->children()) self(self, c);
+    };
+    for (auto* r : world.roots()) findCanvases(findCanvases, r);
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.sortOrder < b.sortOrder; });
+    std::vector<ControlView> out;
+    for (auto& g : groups) out.insert(out.end(), g.controls.begin(), g.controls.end());
+    return out;
+}
+
+GameObject* ScreenControls::controlAt(World& world, Vec3 point) const {
+    auto views = layout(world);
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (it->rect.contains(point) && takesPresses(*it->object)) return it->object;
+    return nullptr;
+}
+
+void ScreenControls::click(World& world, GameObject& control) {
+    Button* b = nearestUp<Button>(control);
+    // A switched-off or non-interactable button swallows the press and does nothing.
+    if (!b || !b->live() || !b->interactable) return;
+    fire(world, b->gameObject(), b->onClick, "click");
+}
+
+void ScreenControls::pointerDown(World& world, GameObject& control) {
+    if (auto* p = nearestUp<PointerEvents>(control); p && p->live()) fire(world, p->gameObject(), p->onPointerDown, "pointer down");
+}
+
+void ScreenControls::pointerUp(World& world, GameObject& control) {
+    if (auto* p = nearestUp<PointerEvents>(control); p && p->live()) fire(world, p->gameObject(), p->onPointerUp, "pointer up");
+}
+
+bool ScreenControls::touchObject(World& world, GameObject& object) {
+    if (!object.activeInHierarchy()) return false;
+    for (auto* c : object.getComponents<Collider>()) {
+        if (c->enabled()) {
+            world.sendTouched(object);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScreenControls::touchAt(World& world, Vec3 point) {
+    Camera* cam = renderingCamera(world);
+    if (!cam) return false;
+    Ray ray = pointerRay(*cam, point, width_, height_);
+    // From the near plane on: nothing closer to the lens is seen.
+    const float toNear = cam->nearPlane / std::max(0.05f, dot(ray.direction, cam->transform().forward()));
+    auto hit = physics::raycast(ray.origin + ray.direction * toNear, ray.direction, cam->farPlane);
+    if (!hit) return false;
+    GameObject* o = hit->object ? hit->object : hit->collider ? &hit->collider->gameObject() : nullptr;
+    if (!o) return false;
+    world.sendTouched(*o);
+    return true;
+}
+
+void ScreenControls::deliverQueued(World& world) {
+    InputState& input = Engine::current().input();
+    // Presses queued by what runs now wait for the next frame.
+    auto presses = std::move(input.queued);
+    input.queued.clear();
+    for (auto& p : presses) {
+        GameObject* o = world.findByPath(p.path);
+        if (!o) {
+            app::log("press on " + p.path + ": no such object");
+            continue;
+        }
+        const bool control = o->getComponentInParent<Canvas>() != nullptr;
+        if (p.kind == InputState::Press::Touch || !control) {
+            if (p.kind == InputState::Press::Click || p.kind == InputState::Press::Touch) touchObject(world, *o);
+            continue;
+        }
+        if (!shown(*o)) continue;  // hidden controls take no presses
+        // Up to date: an earlier press of this frame may have hidden or destroyed this control.
+        const ObjectId id = o->id();
+        auto still = [&] {
+            auto* g = dynamic_cast<GameObject*>(world.resolve(id));
+            return g && shown(*g) ? g : nullptr;
+        };
+        switch (p.kind) {
+        case InputState::Press::Click:
+            // A scripted click is a whole tap: down, up, then the click itself.
+            pointerDown(world, *o);
+            if (auto* g = still()) pointerUp(world, *g);
+            if (auto* g = still()) click(world, *g);
+            break;
+        case InputState::Press::Down: pointerDown(world, *o); break;
+        case InputState::Press::Up: pointerUp(world, *o); break;
+        case InputState::Press::Touch: break;
+        }
+    }
+}
+
+void ScreenControls::deliverPointer(World& world) {
+    InputState& input = Engine::current().input();
+    const Vec3 at = input.pointer();
+    if (input.pointerPressed(0)) {
+        if (GameObject* c = controlAt(world, at)) {
+            pressed_ = c->id();
+            pointerDown(world, *c);
+        } else {
+            pressed_ = 0;
+            touchAt(world, at);
+        }
+    }
+    if (input.pointerReleased(0) && pressed_) {
+        const ObjectId id = pressed_;
+        pressed_ = 0;
+        auto* g = dynamic_cast<GameObject*>(world.resolve(id));
+        if (!g || !shown(*g)) return;
+        pointerUp(world, *g);
+        // A click needs the release over the control that took the press.
+        if (world.resolve(id) == g && shown(*g) && controlAt(world, at) == g) click(world, *g);
+    }
+}
+
+void ScreenControls::deliverInput(World& world) {
+    if (!Engine::currentOrNull()) return;
+    deliverQueued(world);
+    deliverPointer(world);
+}
+
+}  // namespace sc::host

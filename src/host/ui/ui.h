@@ -1,0 +1,83 @@
+// Room ui: canvases, screen controls and touches. Uses frame/ and core/.
+//
+// Screen controls and touches: canvases laid out by anchors, presses on controls, and presses
+// that miss every control becoming touches of the collider under the pointer.
+//
+// The screen is measured in pixels with 0,0 at the bottom left; the pointer is given in the
+// same pixels. Headless runs use a 1280 x 720 screen, the default reference resolution, so a
+// scripted pointer position is also a position on a default canvas.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "frame/components.h"
+#include "frame/math.h"
+#include "frame/object.h"
+#include "host/core/subsystem.h"
+
+namespace sc::host {
+
+struct ScreenRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool contains(Vec3 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+};
+
+// A control as drawn this frame: its object, its place on the screen and the canvas scale that
+// turns reference pixels (font sizes) into screen pixels.
+struct ControlView {
+    GameObject* object = nullptr;
+    const Canvas* canvas = nullptr;
+    ScreenRect rect;
+    float scale = 1;
+};
+
+struct Ray {
+    Vec3 origin, direction;
+};
+
+// The camera that draws the world: the switched-on camera of an active object with the highest
+// depth (the first such in the scene on a tie), or nullptr.
+Camera* renderingCamera(World& world);
+// The ray from the camera through the screen point.
+Ray pointerRay(const Camera& camera, Vec3 pointer, float screenWidth, float screenHeight);
+
+class ScreenControls : public Subsystem {
+public:
+    static ScreenControls* current();
+
+    void setScreenSize(float width, float height);
+    float screenWidth() const { return width_; }
+    float screenHeight() const { return height_; }
+
+    // Every control of every switched-on canvas, back to front (canvases by sort order, then
+    // scene order). Controls on inactive objects are left out. Pointers are valid for this call's
+    // frame only.
+    std::vector<ControlView> layout(World& world) const;
+    // The front-most control under the point that takes presses (buttons, pointer bindings,
+    // sliders and visible images), or nullptr.
+    GameObject* controlAt(World& world, Vec3 point) const;
+
+    // Acting on a control or a touched object; presses from the pointer and scripted ones meet here.
+    void click(World& world, GameObject& control);
+    void pointerDown(World& world, GameObject& control);
+    void pointerUp(World& world, GameObject& control);
+    // Touches the object when it carries a switched-on collider; false when it does not.
+    bool touchObject(World& world, GameObject& object);
+    // Touches the collider seen through the rendering camera at the screen point, if any.
+    bool touchAt(World& world, Vec3 point);
+
+    void deliverInput(World& world) override;
+    void sceneEnding(World& world) override { pressed_ = 0; }
+    int order() const override { return 10; }
+
+private:
+    void deliverQueued(World& world);
+    void deliverPointer(World& world);
+    float width_ = 1280, height_ = 720;
+    ObjectId pressed_ = 0;  // the control that took the last pointer press, until release
+};
+
+}  // namespace sc::host

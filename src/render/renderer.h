@@ -1,0 +1,68 @@
+// Room render: the OpenGL renderer, beside the desktop shell. Reads the world through core/ and
+// the laid-out screen through ui/, and never changes either.
+//
+// The window's picture: the world through the rendering camera (shapes in their own colours,
+// lines, effects, craters), then the canvases, the minimap, the vignette and the adverts.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/math.h"
+#include "render/gl.h"
+
+namespace sc::host {
+class Engine;
+}
+
+namespace sc::render {
+
+class Font;
+
+class Renderer {
+public:
+    // Reads the files the window needs (the font) from the content folder.
+    explicit Renderer(const std::string& contentDir);
+    ~Renderer();
+    bool ready() const { return ready_; }
+    const std::string& error() const { return error_; }
+
+    // Draws one frame at the drawable size in pixels.
+    void draw(host::Engine& engine, int width, int height);
+    // The advert overlay covers the game until it times out or is tapped.
+    void showInterstitial(double untilRealTime) { interstitialUntil_ = untilRealTime; }
+    bool interstitialShown(double now) const { return now < interstitialUntil_; }
+    void closeInterstitial() { interstitialUntil_ = 0; }
+    // The on-screen joystick over the picture; `knob` is the stick's offset in [-1, 1].
+    void drawStick(Vec3 centre, float radius, Vec3 knob, int width, int height);
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+        GLenum mode = GL_TRIANGLES;
+    };
+    Mesh makeMesh(const std::vector<float>& posNormal, GLenum mode = GL_TRIANGLES);
+    void drawWorld(host::Engine& engine, int width, int height);
+    void drawScreen(host::Engine& engine, int width, int height);
+    void drawMesh(const Mesh& mesh, const Mat4& model, Color color);
+    void rect(float x0, float y0, float x1, float y1, Color c);
+    void disc(float cx, float cy, float r, Color c);
+    void text(const std::string& s, float x, float y, float px, Color c, int align, float width);
+
+    bool ready_ = false;
+    std::string error_;
+    GLuint solid_ = 0, flat_ = 0, vignette_ = 0;
+    GLint solidModel_ = -1, solidColor_ = -1, flatColor_ = -1, flatTextured_ = -1;
+    Mesh box_, sphere_, capsule_, plane_, line_, quad_;
+    Mat4 viewProj_;
+    std::unique_ptr<Font> font_;
+    int width_ = 0, height_ = 0;
+    double interstitialUntil_ = 0;
+};
+
+}  // namespace sc::render
