@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/crowd.h"
 #include "app/runner.h"
 #include "host/scene/content.h"
 #include "frame/schema.h"
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", run.screenshot, "window: write a PNG of the last frame to this file");
     cli.add_flag("--fixed-frames", run.fixedFrames, "window: use --dt per frame instead of the clock");
     cli.add_flag("--check", check, "check every scene and template, then exit");
+    std::string bench;
+    sc::app::CrowdOptions crowd;
+    cli.add_option("--bench", bench, "time a workload instead of playing: crowd")->check(CLI::IsMember({"crowd"}));
+    cli.add_option("--n", crowd.civilians, "bench: civilians in the crowd (a brawler for every ten)")->capture_default_str();
+    cli.add_option("--warmup", crowd.warmupFrames, "bench: frames run before timing starts")->capture_default_str();
+    cli.add_option("--threads", crowd.threads, "bench: physics worker threads (0: one per core)")->capture_default_str();
     bool describe = false;
     cli.add_flag("--classes", describe, "list every behaviour class with the fields scenes set and its methods");
     try {
@@ -64,6 +71,10 @@ int main(int argc, char** argv) {
         for (auto& p : problems) std::cerr << p << '\n';
         std::cout << (problems.empty() ? "content is sound\n" : std::to_string(problems.size()) + " problems\n");
         return problems.empty() ? 0 : 1;
+    }
+    if (bench == "crowd") {
+        if (run.frames > 0) crowd.frames = static_cast<int>(run.frames);
+        return sc::app::runCrowdBench(crowd);
     }
     return sc::app::run(run);
 }

@@ -1,0 +1,134 @@
+#include "app/crowd.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "city/CivilianScript.h"
+#include "enemies/DetectPlayer.h"
+#include "frame/frame.h"
+#include "host/core/engine.h"
+#include "host/physics/physics.h"
+#include "missions/GameManager.h"
+
+namespace sc::app {
+
+namespace {
+
+constexpr float kSpacing = 3.0f;         // between civilians at the start
+constexpr float kRadius = 0.4f;          // every capsule: 1.8 m tall, standing on y = 0
+constexpr float kHeight = 1.8f;
+constexpr float kDetectionRadius = 8.0f;
+
+// `count` points on a square grid centred on the origin; an even number of columns, so no
+// point falls on the origin, where the hero stands.
+std::vector<Vec3> grid(int count, float spacing) {
+    std::vector<Vec3> points;
+    if (count <= 0) return points;
+    int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    if (cols % 2 == 1) ++cols;
+    const int rows = (count + cols - 1) / cols;
+    points.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int col = i % cols, row = i / cols;
+        points.push_back({(static_cast<float>(col) - cols * 0.5f + 0.5f) * spacing, 0,
+                          (static_cast<float>(row) - rows * 0.5f + 0.5f) * spacing});
+    }
+    return points;
+}
+
+CharacterController* capsule(GameObject* o) {
+    auto* cc = o->addComponent<CharacterController>();
+    cc->radius = kRadius;
+    cc->height = kHeight;
+    cc->center = {0, kHeight / 2, 0};
+    return cc;
+}
+
+}  // namespace
+
+CrowdScene buildCrowd(host::Engine& engine, int civilians) {
+    CrowdScene scene;
+    GameObject* ground = engine.spawn("Ground");
+    ground->setLayer(physics::layerNumber("Ground"));
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<Collider>()->size = {2000, 1, 2000};
+
+    GameObject* hero = engine.spawn("Hero");
+    hero->setTag(std::string(tags::Player));
+    capsule(hero);
+
+    for (Vec3 p : grid(civilians, kSpacing)) {
+        GameObject* o = engine.spawn("Civilian");
+        o->transform().setPosition(p);
+        capsule(o);
+        engine.add<CivilianScript>(o);
+        ++scene.civilians;
+    }
+
+    for (Vec3 p : grid(civilians / 10, kSpacing * std::sqrt(10.0f))) {
+        GameObject* brawler = engine.spawn("Brawler");
+        brawler->transform().setPosition(p);
+        CharacterController* cc = capsule(brawler);
+        // Nothing walks a brawler but its pursuit, which runs only on the ground: it stands there.
+        cc->grounded_ = true;
+        GameObject* detection = engine.spawn("Detection", brawler);
+        detection->transform().setLocalPosition({0, kHeight / 2, 0});
+        auto* volume = detection->addComponent<Collider>();
+        volume->shape = ShapeKind::Sphere;
+        volume->radius = kDetectionRadius;
+        volume->isTrigger = true;
+        engine.add<DetectPlayer>(detection, [&](DetectPlayer& d) {
+            d.enemy = &brawler->transform();
+            d.captain = hero;
+            d.cc = cc;
+        });
+        engine.spawn("Surrender", brawler)->setTag(std::string(tags::Surrender));
+        ++scene.brawlers;
+    }
+
+    GameObject* manager = engine.spawn("GameManager");
+    engine.add<GameManager>(manager, [](GameManager& g) { g.time = 1e9f; });
+    return scene;
+}
+
+double FrameTimes::mean() const {
+    return ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+}
+
+double FrameTimes::percentile(double p) const {
+    if (ms.empty()) return 0;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    // The smallest sample with at least the fraction p of all samples at or below it.
+    auto rank = static_cast<std::size_t>(std::ceil(std::clamp(p, 0.0, 1.0) * static_cast<double>(sorted.size())));
+    return sorted[std::max<std::size_t>(rank, 1) - 1];
+}
+
+FrameTimes timeFrames(host::Engine& engine, int warmupFrames, int frames) {
+    engine.frames(warmupFrames);
+    FrameTimes t;
+    t.ms.reserve(static_cast<std::size_t>(std::max(frames, 0)));
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.frame();
+        const auto end = std::chrono::steady_clock::now();
+        t.ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    return t;
+}
+
+int runCrowdBench(const CrowdOptions& o) {
+    host::EngineOptions eo;
+    eo.seed = 12345;
+    host::Engine engine(eo);
+    CrowdScene scene = buildCrowd(engine, o.civilians);
+    FrameTimes t = timeFrames(engine, o.warmupFrames, o.frames);
+    std::printf("crowd N=%d brawlers=%d frames=%d ms_per_frame=%.3f p95_ms=%.3f\n", scene.civilians, scene.brawlers,
+                o.frames, t.mean(), t.percentile(0.95));
+    return 0;
+}
+
+}  // namespace sc::app

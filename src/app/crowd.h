@@ -1,0 +1,43 @@
+// The crowd workload: a street full of civilians on character controllers, brawlers watching for
+// the hero through wide detection volumes, the hero standing among them and a GameManager
+// counting the brawlers' markers every frame. The crowd benchmark and `--bench crowd` both build
+// it, so their figures describe the same scene.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace sc::host {
+class Engine;
+}
+
+namespace sc::app {
+
+struct CrowdOptions {
+    int civilians = 2000;  // brawlers: one for every ten civilians
+    int warmupFrames = 60;
+    int frames = 600;
+    int threads = 0;  // physics workers; 0: as many as the machine has cores
+};
+
+struct CrowdScene {
+    int civilians = 0;
+    int brawlers = 0;
+};
+
+// Builds the crowd into the engine's running world (which should be empty).
+CrowdScene buildCrowd(host::Engine& engine, int civilians);
+
+struct FrameTimes {
+    std::vector<double> ms;  // one per measured frame
+    double mean() const;
+    double percentile(double p) const;  // p in [0, 1]
+};
+
+// Runs the warm-up frames, then times each of the measured frames on the wall clock.
+FrameTimes timeFrames(host::Engine& engine, int warmupFrames, int frames);
+
+// `--bench crowd`: builds the crowd, times it and prints one line of figures.
+int runCrowdBench(const CrowdOptions& options);
+
+}  // namespace sc::app
