@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libbullet-dev librecast-dev nlohmann-json3-dev libsdl2-dev
   libsdl2-mixer-dev libepoxy-dev libstb-dev fonts-dejavu-core libcli11-dev libgtest-dev libgmock-dev
-  libbenchmark-dev xvfb xauth)
+  libbenchmark-dev xvfb xauth python3 desktop-file-utils appstream help2man ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,7 @@ Standard library only, and deterministic: the same script always writes the same
 import json
 import os
 import random
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "content")
@@ -530,13 +531,14 @@ def level(n):
 
 
 def main():
-    out = os.path.join(CONTENT, "scenes")
+    # An output folder may be given (the build's check writes into a temporary one and compares).
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes")
     for n in range(1, LEVELS + 1):
         path = os.path.join(out, "Level%d.json" % n)
         with open(path, "w") as f:
             json.dump(level(n), f, indent=1)
             f.write("\n")
-        print("wrote", os.path.relpath(path, ROOT))
+        print("wrote", os.path.relpath(path, ROOT) if len(sys.argv) <= 1 else path)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything with the sanitizers on and runs every test.
+# Builds everything with the sanitizers on, builds the release preset, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+# The player's build must build too. It keeps warnings as warnings for players on other
+# compilers; CI holds it to the same standard as dev.
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake --preset release -DSC_WERROR=$werror >/dev/null
+cmake --build --preset release -j "$jobs"
 ctest --preset dev -j "$jobs"

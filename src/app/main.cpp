@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/crowd.h"
+#include "app/paths.h"
 #include "app/runner.h"
 #include "host/scene/content.h"
 #include "frame/schema.h"
@@ -18,7 +19,8 @@
 #include "host/sound/sound.h"
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Spinner City"};
+    CLI::App cli{"Spinner City: a superhero action game in an open city."};
+    cli.set_version_flag("--version", std::string("spinnercity ") + SC_VERSION, "print the version and exit");
     sc::app::RunOptions run;
     bool check = false;
     cli.add_flag("--headless", run.headless, "run without a window (the default where there is no display)");
@@ -27,11 +29,11 @@ int main(int argc, char** argv) {
     cli.add_option("--dt", run.frameTime, "headless: seconds per frame")->capture_default_str();
     cli.add_option("--seed", run.seed, "seed of the random source")->capture_default_str();
     cli.add_option("--data-dir", run.dataDir, "where preferences and saves live (default: $SPINNERCITY_DATA_DIR, else the XDG data dir)");
-    cli.add_option("--content", run.contentDir, "the content folder");
+    cli.add_option("--content", run.contentDir, "the content folder (default: the installed one, else the source tree's)");
     cli.add_option("--input", run.inputFile, "headless: a file of scripted input (see README)");
-    cli.add_option("--log-file", run.logFile, "append the game's log to this file");
+    cli.add_option("--log-file", run.logFile, "append the whole log, with timestamps, to this file");
     cli.add_flag("--autoplay", run.autoplay, "headless: let the bot play");
-    cli.add_flag("--verbose", run.verbose, "print the game's log on stderr");
+    cli.add_flag("--verbose", run.verbose, "also print the game's own log lines on stderr (warnings always go there)");
     cli.add_option("--screenshot", run.screenshot, "window: write a PNG of the last frame to this file");
     cli.add_flag("--fixed-frames", run.fixedFrames, "window: use --dt per frame instead of the clock");
     cli.add_flag("--check", check, "check every scene and template, then exit");
@@ -50,6 +52,12 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : 2;
     }
 
+    run.contentDir = sc::app::findContentDir(run.contentDir);
+    if (run.contentDir.empty()) {
+        std::cerr << "spinnercity: no content folder found beside the game; give one with --content\n";
+        return 1;
+    }
+
     if (describe) {
         for (auto& [name, cls] : sc::ClassRegistry::instance().all()) {
             std::cout << name << (cls.isStateHook ? " (state hook)" : "") << '\n';
@@ -62,14 +70,15 @@ int main(int argc, char** argv) {
     }
     if (check) {
         sc::host::EngineOptions o;
-        if (!run.contentDir.empty()) o.contentDir = run.contentDir;
+        o.contentDir = run.contentDir;
         sc::host::Engine engine(o);
         auto problems = engine.content().checkAll();
         for (auto& p : sc::host::checkControllers(engine.content().dir())) problems.push_back(p);
         for (auto& p : sc::host::checkLayerFile(engine.content().dir() + "/layers.json")) problems.push_back(p);
         for (auto& p : sc::host::ClipLibrary::shared().checkAll(engine.content().dir())) problems.push_back(p);
         for (auto& p : problems) std::cerr << p << '\n';
-        std::cout << (problems.empty() ? "content is sound\n" : std::to_string(problems.size()) + " problems\n");
+        std::cout << (problems.empty() ? "content is sound" : std::to_string(problems.size()) + " problems") << " in "
+                  << engine.content().dir() << '\n';
         return problems.empty() ? 0 : 1;
     }
     if (bench == "crowd") {

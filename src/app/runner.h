@@ -17,7 +17,7 @@ struct RunOptions {
     std::string inputFile;
     std::string logFile;
     bool autoplay = false;
-    bool verbose = false;  // unused: the log always goes to standard error
+    bool verbose = false;  // the game's own log lines on stderr; warnings go there anyway
     // Window only: a PNG of the last frame, and fixed frame times (for screenshots in tests).
     std::string screenshot;
     bool fixedFrames = false;

@@ -21,6 +21,7 @@
 #pragma GCC diagnostic pop
 
 #include "app/desktop/mixer.h"
+#include "app/script.h"
 #include "render/renderer.h"
 #include "host/core/engine.h"
 #include "host/ui/ui.h"
@@ -61,7 +62,12 @@ struct Stick {
         const Vec3 d = (p - centre) / radius;
         knob = d.length() > 1 ? d.normalized() : d;
     }
-    void apply(host::InputState& in) const {
+    // Writes the axes only while the stick or its keys are in use (and once more on letting go),
+    // so that scripted input steers the window too.
+    void apply(host::InputState& in) {
+        const bool keys = left || right || up || down;
+        if (!held && !keys && !steering) return;
+        steering = held || keys;
         if (held) {
             in.setAxis("Horizontal", knob.x);
             in.setAxis("Vertical", knob.y);
@@ -70,6 +76,7 @@ struct Stick {
         in.setAxis("Horizontal", static_cast<float>(right - left));
         in.setAxis("Vertical", static_cast<float>(up - down));
     }
+    bool steering = false;
 };
 
 // The stick is shown where there is a hero to steer.
@@ -87,7 +94,7 @@ bool writeScreenshot(const std::string& path, int w, int h) {
 
 }  // namespace
 
-int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
+int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "cannot open the window: " << SDL_GetError() << '\n';
         return 1;
@@ -215,7 +222,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options) {
             const auto t = std::chrono::steady_clock::now();
             const float real = std::min(0.1f, std::chrono::duration<float>(t - last).count());
             last = t;
-            if (options.fixedFrames) engine.frame();
+            script.apply(engine, frame);
+            if (options.fixedFrames) engine.frame(script.frameTime(engine.options().frameTime));
             else engine.frame(real);
             if (engine.quitRequested()) break;
 

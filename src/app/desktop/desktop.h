@@ -8,7 +8,8 @@ class Engine;
 }
 
 namespace sc::app {
+class Script;
 // Runs the game in a window until the player closes it (or for `options.frames` frames when
-// that is set); the exit code of the program.
-int runDesktop(sc::host::Engine& engine, const RunOptions& options);
+// that is set), playing the scripted input as it goes; the exit code of the program.
+int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script);
 }  // namespace sc::app

@@ -286,7 +286,7 @@ void ControllerAsset::warnMissing(std::string_view what, std::string_view n) con
     std::string key = std::string(what) + ":" + std::string(n);
     if (warned.count(key)) return;
     warned.insert(key);
-    app::log("animator " + name + ": no " + std::string(what) + " \"" + std::string(n) + "\"; ignored");
+    warn("animator " + name + ": no " + std::string(what) + " \"" + std::string(n) + "\"; ignored");
 }
 
 std::shared_ptr<const ControllerAsset> parseController(const json& j, const std::string& name, const std::string& file,
@@ -364,7 +364,7 @@ std::shared_ptr<const ControllerAsset> Animation::controller(const std::string& 
     if (auto it = controllers_.find(name); it != controllers_.end()) return it->second;
     std::vector<std::string> problems;
     auto c = loadControllerFile(contentDir_.empty() ? defaultContentDir() : contentDir_, name, problems);
-    for (auto& p : problems) app::log(p);
+    for (auto& p : problems) warn(p);
     controllers_[name] = c;
     return c;
 }

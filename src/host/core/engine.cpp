@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -120,8 +122,8 @@ public:
             progress_ = 0.9f;
             if (!result_->ok()) {
                 failed_ = true;
-                for (auto& p : result_->problems) engine_.log(p);
-                engine_.log("scene " + name_ + " could not be loaded");
+                for (auto& p : result_->problems) engine_.warn(p);
+                engine_.warn("scene " + name_ + " could not be loaded");
                 return true;
             }
         }
@@ -157,7 +159,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     }
     if (!options_.logFile.empty()) logFile_ = std::fopen(options_.logFile.c_str(), "a");
     ads_ = std::make_unique<HeadlessAds>(recorder_);
-    stores_ = std::make_unique<Stores>(dataDir, [this](const std::string& l) { log(l); });
+    stores_ = std::make_unique<Stores>(dataDir, [this](const std::string& l) { warn(l); });
     content_ = std::make_unique<Content>(options_.contentDir);
     for (auto& make : subsystemFactories()) world_.addSubsystem(make());
 }
@@ -201,7 +203,7 @@ void Engine::runFor(float realSeconds) {
 bool Engine::loadScene(std::string_view name) {
     auto prepared = content_->prepare(name, &world_);
     if (!prepared->ok()) {
-        for (auto& p : prepared->problems) log(p);
+        for (auto& p : prepared->problems) warn(p);
         return false;
     }
     switchTo(prepared);
@@ -211,7 +213,7 @@ bool Engine::loadScene(std::string_view name) {
 bool Engine::loadSceneText(std::string_view json, std::string_view fileName) {
     auto prepared = content_->prepareText(json, fileName, &world_);
     if (!prepared->ok()) {
-        for (auto& p : prepared->problems) log(p);
+        for (auto& p : prepared->problems) warn(p);
         return false;
     }
     switchTo(prepared);
@@ -234,7 +236,7 @@ void Engine::switchTo(const std::shared_ptr<PreparedScene>& scene) {
 
 void Engine::requestSceneLoad(std::string_view name) {
     if (!content_->sceneExists(name)) {
-        log("scene " + std::string(name) + " does not exist");
+        warn("scene " + std::string(name) + " does not exist");
         return;
     }
     pendingScene_ = std::string(name);
@@ -249,7 +251,7 @@ void Engine::runPendingSwitch() {
 
 std::shared_ptr<LoadOperation> Engine::loadInBackground(std::string_view name) {
     if (!content_->sceneExists(name)) {
-        log("scene " + std::string(name) + " does not exist");
+        warn("scene " + std::string(name) + " does not exist");
         return nullptr;
     }
     auto op = std::make_shared<LoadOperationImpl>(*this, std::string(name));
@@ -267,13 +269,39 @@ void Engine::pollBackgroundLoads() {
 
 GameObject* Engine::spawn(std::string name, GameObject* parent) { return world_.createObject(std::move(name), parent); }
 
+namespace {
+// "2026-12-24 07:05:01.042" in local time, for the log file.
+std::string timestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[40];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    std::snprintf(buf + n, sizeof buf - n, ".%03d", ms);
+    return buf;
+}
+}  // namespace
+
+void Engine::writeLogFile(std::string_view prefix, std::string_view line) {
+    if (!logFile_) return;
+    const std::string stamp = timestamp();
+    std::fprintf(logFile_, "%s %.*s%.*s\n", stamp.c_str(), static_cast<int>(prefix.size()), prefix.data(),
+                 static_cast<int>(line.size()), line.data());
+    std::fflush(logFile_);
+}
+
 void Engine::log(std::string_view line) {
     recorder_.logs.emplace_back(line);
-    if (logFile_) {
-        std::fprintf(logFile_, "%.*s\n", static_cast<int>(line.size()), line.data());
-        std::fflush(logFile_);
-    }
+    writeLogFile("", line);
     if (options_.logToStderr) std::cerr << line << '\n';
+}
+
+void Engine::warn(std::string_view line) {
+    recorder_.logs.emplace_back(line);
+    writeLogFile("warning: ", line);
+    if (options_.warnToStderr) std::cerr << "spinnercity: " << line << '\n';
 }
 
 void Engine::openUrl(std::string_view address) {
@@ -288,7 +316,7 @@ void Engine::openUrl(std::string_view address) {
         int status;
         waitpid(pid, &status, WNOHANG);
     } else {
-        log("could not open " + a);
+        warn("could not open " + a);
     }
 }
 

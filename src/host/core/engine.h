@@ -32,8 +32,9 @@ struct EngineOptions {
     std::uint64_t seed = 1;
     std::string contentDir;          // empty: the source tree's content/
     std::string dataDir;             // empty: a fresh temporary directory in headless tests
-    std::string logFile;
-    bool logToStderr = false;
+    std::string logFile;      // every line, game and warnings, with a timestamp
+    bool logToStderr = false;  // the game's own lines ("Punch", "ads has showed") on stderr too
+    bool warnToStderr = false; // the engine's warnings and errors on stderr
     std::string storeHost = "play.google.com";
     // Headless background loads take at least this much real time, so that tests can reproduce
     // slow loads exactly.
@@ -84,6 +85,9 @@ class InputState : public Joystick {
 public:
     float axis(std::string_view name) const override;
     void setAxis(std::string_view name, float v) { axes_[std::string(name)] = v; }
+    // Every axis and key the front end has set, for recordings.
+    const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
+    const std::map<std::string, bool, std::less<>>& keys() const { return keys_; }
     void setKey(std::string_view key, bool held);
     bool keyHeld(std::string_view key) const;
     void setPointer(Vec3 p) { pointer_ = p; }
@@ -155,7 +159,11 @@ public:
     void touch(std::string_view path) { input_.queued.push_back({std::string(path), InputState::Press::Touch}); }
 
     // ---- application services
+    // A line of the game's own log (what behaviours write).
     void log(std::string_view line);
+    // Something wrong that a player or content author should hear of: a broken file, a missing
+    // target, a store that could not be written.
+    void warn(std::string_view line);
     void openUrl(std::string_view address);
     void quit();
     bool quitRequested() const { return recorder_.quitRequested; }
@@ -171,6 +179,7 @@ public:
 
 private:
     void runPendingSwitch();
+    void writeLogFile(std::string_view prefix, std::string_view line);
     void pollBackgroundLoads();
     std::string pendingScene_;
     std::vector<std::shared_ptr<PreparedScene>> scenes_;
@@ -186,5 +195,10 @@ private:
     FILE* logFile_ = nullptr;
     std::vector<std::shared_ptr<class LoadOperationImpl>> loads_;
 };
+
+// A warning through the running engine, for host code that has no engine at hand.
+inline void warn(std::string_view line) {
+    if (auto* e = Engine::currentOrNull()) e->warn(line);
+}
 
 }  // namespace sc::host

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "frame/services.h"
+#include "host/core/engine.h"
 
 namespace sc::host {
 
@@ -345,7 +346,7 @@ void World::invoke(Behaviour* b, std::string_view name, float delay, float inter
         std::string key = b->classInfo().name + "." + std::string(name);
         if (!warnedMethods_[key]) {
             warnedMethods_[key] = true;
-            app::log("no parameterless method " + key + " to call later");
+            warn("no parameterless method " + key + " to call later");
         }
         return;
     }

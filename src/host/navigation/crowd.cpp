@@ -202,7 +202,7 @@ bool Navigation::place(NavAgent& a) {
     const dtCrowdAgentParams params = paramsOf(a);
     const int idx = crowd_->addAgent(nearest, &params);
     if (idx < 0) {
-        if (!warnedFull_) app::log("navigation: more than " + std::to_string(kMaxAgents) + " agents; the rest stand still");
+        if (!warnedFull_) warn("navigation: more than " + std::to_string(kMaxAgents) + " agents; the rest stand still");
         warnedFull_ = true;
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include "frame/behaviour.h"
 #include "frame/services.h"
+#include "host/core/engine.h"
 #include "host/physics/body.h"
 #include "host/core/world.h"
 
@@ -267,7 +268,7 @@ PhysicsBody* Physics::Impl::build(Collider* c, RigidBody* rb, bool movedBefore) 
         b->dynamic = rb && !rb->isKinematic;
         b->shape = makeShape(*c, b->scale, *b, b->dynamic, shift);
         if (!b->shape) {
-            app::log("physics: collider on \"" + c->gameObject().name() + "\" has no usable shape data; it takes no part");
+            warn("physics: collider on \"" + c->gameObject().name() + "\" has no usable shape data; it takes no part");
             return nullptr;
         }
         b->trigger = c->isTrigger;

@@ -72,11 +72,11 @@ void fire(World& world, const GameObject& control, const std::vector<Binding>& b
     for (auto& b : calls) {
         auto* target = dynamic_cast<Behaviour*>(world.resolve(b.target));
         if (!target) {
-            app::log(pathOf(control) + ": " + what + " target of " + b.method + " is gone");
+            warn(pathOf(control) + ": " + what + " target of " + b.method + " is gone");
             continue;
         }
         if (!world.callMethod(target, b.method, b.arg))
-            app::log(pathOf(control) + ": " + what + " target has no method " + b.method);
+            warn(pathOf(control) + ": " + what + " target has no method " + b.method);
     }
 }
 
@@ -202,7 +202,7 @@ void ScreenControls::deliverQueued(World& world) {
     for (auto& p : presses) {
         GameObject* o = world.findByPath(p.path);
         if (!o) {
-            app::log("press on " + p.path + ": no such object");
+            warn("press on " + p.path + ": no such object");
             continue;
         }
         const bool control = o->getComponentInParent<Canvas>() != nullptr;
