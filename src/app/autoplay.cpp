@@ -1,26 +1,38 @@
-// The autoplay bot for the headless demo: it walks the menus the way a player would, then runs
-// the hero at the nearest enemy and punches until the level is over, and moves on to the next.
+// The autoplay bot. Everything it does goes through the player's own input: the stick, the keys
+// and presses of screen controls. In a level it plans its way over the navigation mesh to the
+// next thing to do (a mission point that waits for the hero, else the nearest enemy still
+// standing), follows the path's corners, and strikes once the enemy is within reach.
+#include "app/autoplay.h"
+
 #include <cmath>
+#include <iomanip>
+#include <ostream>
 #include <string>
 
 #include "enemies/DiraEnemyScript.h"
 #include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 #include "host/core/engine.h"
+#include "host/navigation/navigation.h"
+#include "missions/GameManager.h"
+#include "missions/MissionPoint.h"
 
 namespace sc::app {
 
 namespace {
 
-struct Bot {
-    long frame = 0;
-    std::string scene;
-    long sceneFrame = 0;
-};
+// How often the path is planned again (game seconds), and how far the goal may move meanwhile.
+constexpr double kReplanSeconds = 0.5;
+constexpr float kReplanDrift = 1.5f;
+// A corner counts as reached this close to it.
+constexpr float kCornerReach = 0.7f;
+// The hero is stuck when he has moved less than this in kStuckSeconds of trying.
+constexpr float kStuckDistance = 0.4f;
+constexpr double kStuckSeconds = 1.5;
 
-Bot& bot() {
-    static Bot b;
-    return b;
+bool shown(host::Engine& e, std::string_view path) {
+    GameObject* o = e.world().findByPath(path);
+    return o && o->activeInHierarchy();
 }
 
 // Presses a control when it is on screen; true when it was.
@@ -39,63 +51,55 @@ bool fallen(GameObject* enemy) {
     return false;
 }
 
-void fight(host::Engine& e, long t) {
-    auto& in = e.input();
-    GameObject* hero = e.world().findWithTag(tags::Player);
-    // The level's end screens: go on to the next level, or try again.
-    for (auto path : {"/Canvas/WinPanel/Next", "/Canvas/LosePanel/Restart", "/HUD/WinPanel/Next", "/HUD/LosePanel/Restart"})
-        if (t % 60 == 59 && press(e, path)) return;
-    if (!hero) return;
-    GameObject* target = nullptr;
-    float best = 1e9f;
-    for (auto* enemy : e.world().findAllWithTag(tags::Enemy)) {
-        if (fallen(enemy)) continue;
-        float d = distance(enemy->transform().position(), hero->transform().position());
-        if (d < best) best = d, target = enemy;
-    }
-    if (!target) {
-        in.setAxis(inputs::Horizontal, 0);
-        in.setAxis(inputs::Vertical, 0);
-        in.setKey(inputs::KeyX, false);
-        return;
-    }
-    Vec3 to = target->transform().position() - hero->transform().position();
-    to.y = 0;
-    Vec3 fwd = hero->transform().forward();
-    fwd.y = 0;
-    const Vec3 dir = to.normalized();
-    const Vec3 facing = fwd.normalized();
-    const float side = cross(facing, dir).y;  // > 0: the target is to the right
-    const float ahead = dot(facing, dir);
-    // The hero turns only on the spot (a run carries no turn, and a stick pushed sideways keeps
-    // a run going), so let go to stop, turn, then run.
-    const bool onTarget = ahead > 0.96f;
-    auto* anim = hero->getComponent<Animator>();
-    const bool running = anim && anim->getBool(params::Run);
-    in.setAxis(inputs::Horizontal, onTarget || running ? 0.0f : (side >= 0 ? 1.0f : -1.0f));
-    // Strike once the enemy is within the fist's reach (a brawler stops a little short of it).
-    const bool inReach = best <= 1.95f && ahead > 0.8f;
-    in.setAxis(inputs::Vertical, onTarget && best > 1.7f ? 1.0f : 0.0f);
-    in.setKey(inputs::KeyX, inReach);
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+GameManager* gameManager(host::Engine& e) {
+    GameObject* o = e.world().findByPath("/Managers/GameManager");
+    return o ? o->getComponent<GameManager>() : nullptr;
+}
+
+// Mission points that still wait for the hero to walk in.
+void waitingMissionPoints(GameObject* o, std::vector<GameObject*>& out) {
+    if (!o->activeInHierarchy()) return;
+    if (auto* m = o->getComponent<MissionPoint>(); m && !m->Check) out.push_back(o);
+    for (GameObject* c : o->children()) waitingMissionPoints(c, out);
 }
 
 }  // namespace
 
-void autoplayStep(host::Engine& e) {
-    Bot& b = bot();
-    ++b.frame;
-    if (e.world().sceneName != b.scene) {
-        b.scene = e.world().sceneName;
-        b.sceneFrame = 0;
-    }
-    const long t = ++b.sceneFrame;
-    if (b.scene == scenes::MainMenu) {
+void Autoplay::step(host::Engine& e) {
+    if (e.world().sceneName != scene_ || e.world().sceneGeneration != generation_) enterScene(e);
+    ++sceneFrame_;
+    if (scene_.rfind("Level", 0) == 0 && scene_ != scenes::Level_selection) level(e);
+    else menus(e);
+}
+
+void Autoplay::enterScene(host::Engine& e) {
+    scene_ = e.world().sceneName;
+    generation_ = e.world().sceneGeneration;
+    sceneFrame_ = 0;
+    sceneStart_ = e.world().now();
+    decided_ = false;
+    path_.clear();
+    plannedAt_ = -1;
+    unstickUntil_ = 0;
+    unsticks_ = 0;
+    lastCheck_ = sceneStart_;
+    auto* gm = gameManager(e);
+    countdown_ = gm ? gm->time : 0;
+    idle(e);
+    if (out_) *out_ << std::fixed << std::setprecision(1) << "[" << e.world().now() << " s] scene " << scene_ << '\n';
+}
+
+void Autoplay::menus(host::Engine& e) {
+    const long t = sceneFrame_;
+    if (scene_ == scenes::MainMenu) {
         if (t % 30 == 10) press(e, "/Canvas/PrivacyPanel/Accept");
         if (t % 30 == 20) press(e, "/Canvas/RateUs/Later");
         if (t % 60 == 50) press(e, "/Canvas/PlayButton");
-    } else if (b.scene == scenes::GamePromo) {
+    } else if (scene_ == scenes::GamePromo) {
         if (t % 60 == 30) press(e, "/Canvas/PlayNow");
-    } else if (b.scene == scenes::Level_selection) {
+    } else if (scene_ == scenes::Level_selection) {
         // The furthest level that is open.
         if (t % 60 == 20) {
             for (int i = 10; i >= 1; --i) {
@@ -109,9 +113,147 @@ void autoplayStep(host::Engine& e) {
             }
         }
         if (t % 60 == 40) press(e, "/Canvas/Play");
-    } else if (b.scene.rfind("Level", 0) == 0) {
-        fight(e, t);
     }
+}
+
+void Autoplay::watchOutcome(host::Engine& e) {
+    if (decided_) return;
+    const bool won = shown(e, "/Canvas/WinPanel");
+    const bool lost = shown(e, "/Canvas/LosePanel");
+    if (!won && !lost) return;
+    decided_ = true;
+    Outcome o{scene_, won, e.world().now() - sceneStart_, countdown_};
+    outcomes_.push_back(o);
+    if (out_)
+        *out_ << std::fixed << std::setprecision(1) << "[" << e.world().now() << " s] " << scene_
+              << (won ? " won" : " lost") << " after " << o.seconds << " s of its " << o.countdown << " s\n";
+}
+
+void Autoplay::idle(host::Engine& e) {
+    auto& in = e.input();
+    in.setAxis(inputs::Horizontal, 0);
+    in.setAxis(inputs::Vertical, 0);
+    in.setKey(inputs::KeyX, false);
+}
+
+void Autoplay::level(host::Engine& e) {
+    watchOutcome(e);
+    const long t = sceneFrame_;
+    // The level's end screens: go on to the next level, or try again.
+    if (decided_) {
+        idle(e);
+        if (t % 60 == 59) {
+            if (!press(e, "/Canvas/WinPanel/Next")) press(e, "/Canvas/LosePanel/Restart");
+        }
+        return;
+    }
+    // The task panel says what the level asks; read, it is closed.
+    if (t % 30 == 29 && press(e, "/Canvas/TaskPanel/Close")) return;
+
+    GameObject* hero = e.world().findWithTag(tags::Player);
+    if (!hero) return;
+    float reach = 0;
+    GameObject* target = chooseTarget(e, *hero, reach);
+    if (!target) {
+        idle(e);
+        return;
+    }
+    const Vec3 goal = target->transform().position();
+    const bool there = walkTo(e, *hero, goal, reach);
+    // Strike once the enemy is within the fist's reach and in front.
+    bool strike = false;
+    if (there && target->compareTag(tags::Enemy)) {
+        Vec3 fwd = flat(hero->transform().forward()).normalized();
+        Vec3 to = flat(goal - hero->transform().position()).normalized();
+        strike = dot(fwd, to) > 0.8f;
+    }
+    e.input().setKey(inputs::KeyX, strike);
+}
+
+GameObject* Autoplay::chooseTarget(host::Engine& e, GameObject& hero, float& reach) {
+    // A mission point first: the hostage is freed only if the hero goes there.
+    std::vector<GameObject*> points;
+    for (GameObject* r : e.world().roots()) waitingMissionPoints(r, points);
+    const Vec3 at = hero.transform().position();
+    GameObject* best = nullptr;
+    float bestDistance = 1e9f;
+    for (GameObject* p : points) {
+        float d = distance(p->transform().position(), at);
+        if (d < bestDistance) bestDistance = d, best = p;
+    }
+    if (best) {
+        reach = 0.5f;
+        return best;
+    }
+    for (GameObject* enemy : e.world().findAllWithTag(tags::Enemy)) {
+        if (fallen(enemy)) continue;
+        float d = distance(enemy->transform().position(), at);
+        if (d < bestDistance) bestDistance = d, best = enemy;
+    }
+    if (best) {
+        // A brawler stops a little short of the fist's reach; the giant is broad.
+        reach = best->getComponent<DiraEnemyScript>() ? 2.6f : 1.9f;
+    }
+    return best;
+}
+
+bool Autoplay::walkTo(host::Engine& e, GameObject& hero, Vec3 goal, float reach) {
+    const double now = e.world().now();
+    const Vec3 at = hero.transform().position();
+    const float left = distance(flat(goal), flat(at));
+    if (left <= reach) {
+        steer(e, hero, goal - at, false);
+        return true;
+    }
+    auto* nav = e.world().subsystem<host::Navigation>();
+    if (nav && (plannedAt_ < 0 || now - plannedAt_ > kReplanSeconds || distance(goal, pathGoal_) > kReplanDrift)) {
+        path_ = nav->findPath(at, goal);
+        corner_ = 0;
+        pathGoal_ = goal;
+        plannedAt_ = now;
+    }
+    // The next corner that is not yet behind us; off the mesh, straight at the goal.
+    while (corner_ < path_.size() && distance(flat(path_[corner_]), flat(at)) < kCornerReach) ++corner_;
+    Vec3 next = corner_ < path_.size() ? path_[corner_] : goal;
+    if (corner_ + 1 >= path_.size()) next = goal;
+
+    // Stuck against something the mesh does not know (a car, another fighter): step aside for a
+    // moment, then plan again. Only time spent running counts; turning on the spot is no sign.
+    const bool running = e.input().axis(inputs::Vertical) > 0;
+    if (!running || now < unstickUntil_) {
+        lastPos_ = at;
+        lastCheck_ = now;
+    } else if (now - lastCheck_ > kStuckSeconds) {
+        if (distance(flat(at), flat(lastPos_)) < kStuckDistance) {
+            const Vec3 fwd = flat(hero.transform().forward()).normalized();
+            ++unsticks_;
+            unstickDir_ = (unsticks_ % 2 ? cross(Vec3::up(), fwd) : cross(fwd, Vec3::up())) - fwd * 0.3f;
+            unstickUntil_ = now + 1.2;
+            plannedAt_ = -1;
+        }
+        lastPos_ = at;
+        lastCheck_ = now;
+    }
+    if (now < unstickUntil_) {
+        steer(e, hero, unstickDir_, true);
+        return false;
+    }
+    steer(e, hero, next - at, true);
+    return false;
+}
+
+void Autoplay::steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run) {
+    auto& in = e.input();
+    const Vec3 dir = flat(towards).normalized();
+    const Vec3 facing = flat(hero.transform().forward()).normalized();
+    const float side = cross(facing, dir).y;  // > 0: the goal is to the right
+    const float ahead = dot(facing, dir);
+    // The hero turns only on the spot (a run carries no turn), so stop, turn, then run.
+    auto* anim = hero.getComponent<Animator>();
+    const bool running = anim && anim->getBool(params::Run);
+    const bool onCourse = ahead > (running ? 0.9f : 0.97f);
+    in.setAxis(inputs::Horizontal, onCourse || running ? 0.0f : (side >= 0 ? 1.0f : -1.0f));
+    in.setAxis(inputs::Vertical, run && onCourse ? 1.0f : 0.0f);
 }
 
 }  // namespace sc::app

@@ -1,12 +1,14 @@
 #include "app/runner.h"
 
 #include "app/script.h"
+#include "app/autoplay.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "frame/vocabulary.h"
 #include "host/scene/content.h"
 #include "host/core/engine.h"
 #include "host/stores/stores.h"
@@ -26,9 +28,6 @@ std::string dataDirFor(const RunOptions& o) {
 }
 
 }  // namespace
-
-// The autoplay bot (autoplay.cpp): one step of play before each frame.
-void autoplayStep(host::Engine& engine);
 
 int run(const RunOptions& o) {
     host::EngineOptions eo;
@@ -62,11 +61,18 @@ int run(const RunOptions& o) {
     if (!eo.headless) return runDesktop(engine, o, script);
 #endif
     const long frames = o.frames < 0 ? 600 : o.frames;
+    Autoplay bot(&std::cout);
     for (long f = 0; frames == 0 || f < frames; ++f) {
         script.apply(engine, f);
-        if (o.autoplay) autoplayStep(engine);
+        if (o.autoplay) bot.step(engine);
         engine.frame(script.frameTime(o.frameTime));
         if (engine.quitRequested()) break;
+        // The last level won: the bot's game is over.
+        if (o.autoplay && !bot.outcomes().empty() && bot.outcomes().back().won &&
+            bot.outcomes().back().level == scenes::Levels.back()) {
+            std::cout << "the bot won the last level\n";
+            break;
+        }
     }
     std::cout << "ran " << engine.world().frameCount() << " frames, ended in scene " << engine.world().sceneName << '\n';
     return 0;

@@ -134,6 +134,36 @@ std::optional<Vec3> Navigation::nearestPoint(Vec3 p, float reach) const {
     return Vec3{out[0], out[1], out[2]};
 }
 
+std::vector<Vec3> Navigation::findPath(Vec3 from, Vec3 to, float reach) const {
+    std::vector<Vec3> out;
+    if (!query_) return out;
+    const float ext[3] = {reach, reach, reach};
+    dtQueryFilter filter;
+    const float start[3] = {from.x, from.y, from.z};
+    const float goal[3] = {to.x, to.y, to.z};
+    dtPolyRef startRef = 0, goalRef = 0;
+    float startAt[3], goalAt[3];
+    if (dtStatusFailed(query_->findNearestPoly(start, ext, &filter, &startRef, startAt)) || !startRef) return out;
+    if (dtStatusFailed(query_->findNearestPoly(goal, ext, &filter, &goalRef, goalAt)) || !goalRef) return out;
+    constexpr int kMaxPolys = 512;
+    dtPolyRef polys[kMaxPolys];
+    int count = 0;
+    if (dtStatusFailed(query_->findPath(startRef, goalRef, startAt, goalAt, &filter, polys, &count, kMaxPolys)) ||
+        count == 0)
+        return out;
+    // A partial path ends on the polygon nearest the goal: aim at the closest point there.
+    float end[3] = {goalAt[0], goalAt[1], goalAt[2]};
+    if (polys[count - 1] != goalRef) query_->closestPointOnPoly(polys[count - 1], goalAt, end, nullptr);
+    constexpr int kMaxCorners = 256;
+    float corners[kMaxCorners * 3];
+    int cornerCount = 0;
+    if (dtStatusFailed(query_->findStraightPath(startAt, end, polys, count, corners, nullptr, nullptr, &cornerCount,
+                                                kMaxCorners)))
+        return out;
+    for (int i = 0; i < cornerCount; ++i) out.push_back({corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]});
+    return out;
+}
+
 void Navigation::add(NavAgent* a) {
     if (!a->agent) a->agent = new NavAgentState;
     NavAgentState& s = *a->agent;

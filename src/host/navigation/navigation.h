@@ -54,6 +54,10 @@ public:
     const NavMeshData* mesh() const { return mesh_.get(); }
     // The nearest point on the mesh within `reach` metres, if any.
     std::optional<Vec3> nearestPoint(Vec3 p, float reach = 2.0f) const;
+    // The corners of the shortest walkable path from `from` to `to` (both snapped onto the mesh
+    // within `reach`), ending at the snapped goal; empty when either end is off the mesh. When
+    // the goal cannot be reached the path ends as close to it as the mesh allows.
+    std::vector<Vec3> findPath(Vec3 from, Vec3 to, float reach = 4.0f) const;
 
     void add(NavAgent* a);
     void remove(NavAgent* a);

@@ -1,0 +1,74 @@
+// The autoplay bot: it walks the menus the way a player would, then plays each level through the
+// same input a player has (stick, keys, screen buttons), finding its way over the level's
+// navigation mesh, and moves on to the next level when it wins.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "frame/math.h"
+
+namespace sc {
+class GameObject;
+}
+
+namespace sc::host {
+class Engine;
+}
+
+namespace sc::app {
+
+class Autoplay {
+public:
+    // `out`, when given, receives one line per scene entered and one per level won or lost.
+    explicit Autoplay(std::ostream* out = nullptr) : out_(out) {}
+
+    // One step of play, before each frame.
+    void step(host::Engine& e);
+
+    struct Outcome {
+        std::string level;
+        bool won = false;
+        double seconds = 0;    // game time spent in the level
+        double countdown = 0;  // the level's countdown when it began
+    };
+    const std::vector<Outcome>& outcomes() const { return outcomes_; }
+
+private:
+    void enterScene(host::Engine& e);
+    void menus(host::Engine& e);
+    void level(host::Engine& e);
+    void watchOutcome(host::Engine& e);
+    // Chooses what to go for next: a waiting mission point, else the nearest standing enemy.
+    GameObject* chooseTarget(host::Engine& e, GameObject& hero, float& reach);
+    // Pushes the stick so that the hero follows the planned path towards `goal`; true once
+    // within `reach` of it.
+    bool walkTo(host::Engine& e, GameObject& hero, Vec3 goal, float reach);
+    void steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run);
+    void idle(host::Engine& e);
+
+    std::ostream* out_;
+    std::vector<Outcome> outcomes_;
+
+    std::string scene_;
+    long generation_ = -1;  // a restart loads the same scene again
+    long sceneFrame_ = 0;
+    double sceneStart_ = 0;
+    double countdown_ = 0;
+    bool decided_ = false;
+
+    // The path being followed.
+    std::vector<Vec3> path_;
+    std::size_t corner_ = 0;
+    Vec3 pathGoal_{};
+    double plannedAt_ = -1;
+    // Getting unstuck: where the hero was when last checked, and a sidestep in progress.
+    Vec3 lastPos_{};
+    double lastCheck_ = 0;
+    double unstickUntil_ = 0;
+    int unsticks_ = 0;
+    Vec3 unstickDir_{};
+};
+
+}  // namespace sc::app

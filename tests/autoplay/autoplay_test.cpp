@@ -1,0 +1,72 @@
+// The autoplay bot plays the shipped levels through the player's own input: each level from its
+// start, won before its countdown runs out, and the whole game from the main menu of a fresh
+// data folder to the last win.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/autoplay.h"
+#include "frame/frame.h"
+#include "host/core/engine.h"
+#include "missions/GameManager.h"
+
+using namespace sc;
+
+namespace {
+
+std::string levelName(int n) { return "Level" + std::to_string(n); }
+
+class BotWins : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { time::setScale(1); }
+    host::Engine engine;  // a fresh data folder
+};
+
+TEST_P(BotWins, TheLevelFromItsStartWithinItsCountdown) {
+    const std::string level = levelName(GetParam());
+    ASSERT_TRUE(engine.loadScene(level));
+    GameObject* gmObject = scene::findByPath("/Managers/GameManager");
+    ASSERT_NE(gmObject, nullptr);
+    const float countdown = gmObject->getComponent<GameManager>()->time;
+
+    app::Autoplay bot;
+    const int frames = static_cast<int>((countdown + 5) * 60);
+    for (int i = 0; i < frames && bot.outcomes().empty(); ++i) {
+        bot.step(engine);
+        engine.frame();
+    }
+    ASSERT_EQ(bot.outcomes().size(), 1u) << "the level ended, one way or the other";
+    const auto& outcome = bot.outcomes().front();
+    EXPECT_EQ(outcome.level, level);
+    EXPECT_TRUE(outcome.won);
+    EXPECT_LT(outcome.seconds, countdown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, BotWins, ::testing::Range(1, 11),
+                         [](const ::testing::TestParamInfo<int>& p) { return levelName(p.param); });
+
+TEST(Bot, GoesFromTheMainMenuThroughEveryLevelToTheLastWin) {
+    host::Engine engine;
+    time::setScale(1);
+    ASSERT_TRUE(engine.loadScene(scenes::MainMenu));
+    std::ostringstream lines;
+    app::Autoplay bot(&lines);
+    const int frames = 60 * 60 * 30;  // half an hour of play at most
+    for (int i = 0; i < frames; ++i) {
+        bot.step(engine);
+        engine.frame();
+        if (!bot.outcomes().empty() && bot.outcomes().back().level == scenes::Levels.back()) break;
+    }
+    int won = 0;
+    for (auto& o : bot.outcomes()) {
+        EXPECT_TRUE(o.won) << o.level << " lost";
+        won += o.won;
+    }
+    EXPECT_EQ(won, 10) << lines.str();
+    // One line per scene entered and per level decided, nothing of the game's own log.
+    EXPECT_NE(lines.str().find("scene LoadingLevel"), std::string::npos);
+    EXPECT_NE(lines.str().find("Level10 won after"), std::string::npos);
+}
+
+}  // namespace
