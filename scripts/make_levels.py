@@ -114,7 +114,8 @@ def ground(half, district, craters=False):
     ]
     if craters:
         comps.append(comp("TerrainDeformer"))
-    return obj("Ground", comps, layer=layer("Ground"))
+    # "Floor": flight's descent stops above it.
+    return obj("Ground", comps, tag="Floor", layer=layer("Ground"))
 
 
 def bombardment():
@@ -162,7 +163,7 @@ def city_blocks(half, rng, plaza, district):
                 comp("Collider", shape="Box", size=size, center=[0, h / 2, 0]),
                 comp("Renderer", mesh="Box", size=size, offset=[0, h / 2, 0],
                      color=[round(shade + t, 2) for t in BLOCK_TINTS[district % len(BLOCK_TINTS)]] + [1]),
-            ], position=[cx, 0, cz]))
+            ], tag="Floor", position=[cx, 0, cz]))  # a roof to come down on
     return obj("City", children=blocks)
 
 
@@ -229,9 +230,11 @@ def hero():
     landing = obj("GroundBreak", [comp("ParticleEffect", duration=1, color=[0.5, 0.45, 0.4, 1])], active=False)
     dust = [obj("Dust%d" % i, [comp("ParticleEffect", duration=0.6, color=[0.7, 0.65, 0.55, 1])],
                 position=[0, 0.1, 0]) for i in (1, 2, 3)]
-    # The camera rides behind the hero; the close-up camera waits, switched off, for a lock-on.
-    main_cam = obj("MainCamera", [comp("Camera", depth=0, fieldOfView=60), comp("PostProcessProfile")],
-                   position=[0, 4.5, -8], rotation=[18, 0, 0])
+    # The camera follows the hero from behind and a little to his right, and the player can turn
+    # it round him; the close-up camera waits, switched off, for a lock-on.
+    main_cam = obj("MainCamera", [comp("Camera", depth=0, fieldOfView=60), comp("PostProcessProfile"),
+                                  comp("FollowCamera", distance=6.5, height=1.8, side=0.9, pitch=14)],
+                   position=[0.9, 3.4, -6.3], rotation=[14, 0, 0])
     # Over the shoulder, along the throw.
     close_up = obj("CameraX", [comp("Camera", enabled=False, depth=1, fieldOfView=45)],
                    position=[1.2, 2.2, -2.5], rotation=[12, -6, 0])

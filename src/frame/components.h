@@ -91,6 +91,12 @@ public:
     // Moves by `motion` this frame, sliding along what it meets; no gravity of its own.
     void move(Vec3 motion);
     bool isGrounded() const { return grounded_; }
+    // Leaves the ground upwards at `upSpeed` (units per second); the controller's gravity
+    // brings it down again through the following moves.
+    void launch(float upSpeed) {
+        verticalSpeed_ = upSpeed;
+        grounded_ = false;
+    }
     // Centre of the capsule in the object's local space.
     Vec3 capsuleCenter() const { return center; }
 
@@ -224,6 +230,33 @@ public:
     float depth = 0;
     float fieldOfView = 60;
     float nearPlane = 0.3f, farPlane = 1000;
+};
+
+// A camera rig that follows its parent (the hero) from behind and a little to one side, so that
+// what lies ahead stays in view. The player can turn it round the hero (a drag on empty screen,
+// the right mouse button, the right stick); left alone it eases back behind him. It pulls in
+// when something solid stands between it and him.
+class FollowCamera : public Component {
+public:
+    static constexpr const char* kKindName = "FollowCamera";
+    float distance = 6.0f;       // behind the point it looks over, metres
+    float minDistance = 1.2f;    // closest it pulls in
+    float height = 1.6f;         // of that point above the parent's feet
+    float side = 0.9f;           // to the right of it: the hero stands left of centre
+    float pitch = 14.0f;         // degrees down, when left alone
+    float ease = 2.5f;           // how quickly turns and recentring settle, per second
+    float orbitSpeed = 0.3f;     // degrees per screen pixel of drag
+    float stickSpeed = 150.0f;   // degrees per second at full right stick
+    float recentreAfter = 1.5f;  // seconds without orbiting before it eases back behind
+
+    void onLiveChanged(bool live) override;
+
+    // Engine side: where the rig points, in degrees, and how far it stands off.
+    float yaw_ = 0, pitch_ = 0, distance_ = 0;
+    bool placed_ = false;
+    bool dragging_ = false;
+    Vec3 dragFrom_{};
+    double lastOrbit_ = -1e9, lastTime_ = -1;
 };
 
 enum class MeshKind { Box, Sphere, Capsule, Plane, None };

@@ -249,6 +249,13 @@ void PlayerScript::joystickToAnimation() {
     if (isGrounded() && !flying) {
         setAnimBool(params::Jump, false);
         setShown(flyingButton, false);
+        // Back on his feet after a jump, the hero can strike again: without this a phone player
+        // would have no punch or kick left after the first jump of a level.
+        if (meleeHidden_ && currentState != DiraAnimationStates::Jump) {
+            meleeHidden_ = false;
+            setShown(punchButton, true);
+            setShown(kickButton, true);
+        }
     }
 }
 
@@ -258,6 +265,7 @@ void PlayerScript::Jump() {
     setAnimBool(params::Jump, true);
     setShown(punchButton, false);
     setShown(kickButton, false);
+    meleeHidden_ = true;
 }
 
 void PlayerScript::ground() {

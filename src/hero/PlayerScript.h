@@ -131,6 +131,9 @@ private:
     void refreshSpinnerLabel();
     void launchSpinner(const TemplateRef& tmpl, const Ref<GameObject>& launchPoint);
     void lockOn();
+
+    // The punch and kick buttons were hidden by a jump and wait for the landing.
+    bool meleeHidden_ = false;
 };
 
 }  // namespace sc

@@ -1,6 +1,8 @@
 // Characters are carried by the root motion of their animation state, through their controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frame/frame.h"
 #include "host/core/engine.h"
 
@@ -36,16 +38,40 @@ struct Runner {
 
 }  // namespace
 
-TEST(CharacterMotion, RunningCarriesTheHeroForwardAtTheStatesSpeed) {
+// The run's pace follows how far the stick is pushed (straight ahead here: no camera rides with
+// this hero, so the stick's up is the world's forward).
+TEST(CharacterMotion, RunningCarriesTheHeroForwardAtTheStatesSpeedTimesThePush) {
+    for (float push : {1.0f, 0.5f}) {
+        SCOPED_TRACE(push);
+        Runner r;
+        ASSERT_EQ(r.anim->currentState(), "Idle");
+        Vec3 start = r.hero->transform().position();
+        r.engine.input().setAxis(inputs::Vertical, push);
+        r.anim->setBool(params::Run, true);
+        r.engine.runFor(1.0f);
+        Vec3 moved = r.hero->transform().position() - start;
+        EXPECT_NEAR(moved.z, r.anim->rootForwardSpeed() * push, 1.0f) << "about one second of running";
+        EXPECT_NEAR(moved.x, 0, 0.05f);
+        EXPECT_NEAR(r.hero->transform().position().y, 0, 0.1f) << "kept on the ground, not sunk into it";
+    }
+}
+
+// A state with lift throws him up once as he enters it standing; his gravity brings him back.
+TEST(CharacterMotion, AJumpStateLiftsTheHeroOnceAndGravityBringsHimDown) {
     Runner r;
-    ASSERT_EQ(r.anim->currentState(), "Idle");
-    Vec3 start = r.hero->transform().position();
-    r.anim->setBool(params::Run, true);
+    r.engine.runFor(0.5f);
+    ASSERT_TRUE(r.cc->isGrounded());
+    r.anim->setBool(params::Jump, true);
+    float top = 0;
+    for (int i = 0; i < 120; ++i) {
+        r.engine.frame();
+        top = std::max(top, r.hero->transform().position().y);
+    }
+    EXPECT_GT(top, 2.0f);
+    EXPECT_TRUE(r.cc->isGrounded()) << "down again though still in the jump state";
+    EXPECT_EQ(r.anim->currentState(), "Jump");
     r.engine.runFor(1.0f);
-    Vec3 moved = r.hero->transform().position() - start;
-    EXPECT_NEAR(moved.z, r.anim->rootForwardSpeed(), 1.0f) << "about one second of running";
-    EXPECT_NEAR(moved.x, 0, 0.05f);
-    EXPECT_NEAR(r.hero->transform().position().y, 0, 0.1f) << "kept on the ground, not sunk into it";
+    EXPECT_NEAR(r.hero->transform().position().y, 0, 0.05f) << "no second lift without a new entry";
 }
 
 TEST(CharacterMotion, IdleHeroStandsAndANudgedOneFallsToTheGround) {

@@ -162,9 +162,15 @@ void readStates(Reader& r, const json& j, ControllerAsset& c) {
             const json& m = sj["rootMotion"];
             if (!m.is_object()) r.problem(ptr + "/rootMotion", "an object with forward and turn");
             else {
-                r.onlyKeys(m, ptr + "/rootMotion", {"forward", "turn"});
+                r.onlyKeys(m, ptr + "/rootMotion", {"forward", "turn", "lift", "steer", "throttle"});
                 if (m.contains("forward")) r.number(m["forward"], ptr + "/rootMotion/forward", s.forward);
                 if (m.contains("turn")) r.number(m["turn"], ptr + "/rootMotion/turn", s.turn);
+                if (m.contains("lift")) r.number(m["lift"], ptr + "/rootMotion/lift", s.lift, true);
+                for (auto [key, flag] : {std::pair{"steer", &s.steer}, std::pair{"throttle", &s.throttle}}) {
+                    if (!m.contains(key)) continue;
+                    if (m[key].is_boolean()) *flag = m[key].get<bool>();
+                    else r.problem(ptr + "/rootMotion/" + key, "true or false");
+                }
             }
         }
         if (sj.contains("events")) {

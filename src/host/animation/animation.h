@@ -22,7 +22,10 @@
 //
 // `length` is the clip's length in seconds, `speed` its playback rate, `rootMotion` the forward
 // speed (units per second) and turn rate (degrees per second) that the character's control set-up
-// reads. A condition is `equals` for a bool, nothing for a trigger (it must be set), `greater` or
+// reads, with three optional parts: `lift`, an upward speed (units per second) the character
+// takes off with when it enters the state standing; `steer`, true where the stick turns the
+// character towards where it points, seen from the camera; `throttle`, true where the forward
+// speed follows how far the stick is pushed. A condition is `equals` for a bool, nothing for a trigger (it must be set), `greater` or
 // `less` for a float. `exitTime` is the normalised time (1 = one pass of the clip) the state must
 // have reached. Transitions from "*" are tried first, then those of the current state, each in
 // file order; the first whose conditions all hold is taken, one per frame, and consumes the
@@ -66,6 +69,8 @@ struct ControllerAsset {
         bool loop = false;
         float speed = 1;
         float forward = 0, turn = 0;
+        float lift = 0;
+        bool steer = false, throttle = false;
         std::vector<Event> events;  // by time
         std::vector<Hook> hooks;
         std::vector<int> transitions;  // indices into `transitions`, in file order
@@ -155,6 +160,11 @@ struct AnimatorState {
     // Without a controller, any name is accepted and simply kept.
     std::map<std::string, float, std::less<>> loose;
     std::string looseState;
+
+    // The character's control set-up: the state entry it last took off from, and the
+    // horizontal velocity it carries into the air.
+    unsigned liftedSerial = 0;
+    Vec3 carried{};
 
     host::Animation* owner = nullptr;
     std::size_t slot = static_cast<std::size_t>(-1);

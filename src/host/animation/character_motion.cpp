@@ -2,9 +2,16 @@
 // the animation state it is in. Its behaviours only set animation parameters; the state's
 // forward speed and turn rate carry it, through the controller, which brings gravity, steps
 // and walls. While the "Fly" parameter is set there is no gravity: flight holds the hero up.
+//
+// The hero's states say more: in a state that steers, the stick turns him towards where it
+// points as the player sees it (pushed back, he turns round and runs at the camera); in one
+// with a throttle, the stick's push sets the pace; a state with lift throws him up as he enters
+// it on his feet, and in the air he keeps the pace he took off with.
+#include <cmath>
 #include <vector>
 
 #include "frame/components.h"
+#include "frame/services.h"
 #include "frame/vocabulary.h"
 #include "host/animation/animation.h"
 #include "host/core/subsystem.h"
@@ -13,6 +20,30 @@
 namespace sc::host {
 
 namespace {
+
+// Degrees per second that steering turns the hero at most: half a turn in a quarter second.
+constexpr float kSteerRate = 720.0f;
+// A stick pushed less than this is at rest as far as steering goes.
+constexpr float kStickDeadZone = 0.15f;
+
+float yawOf(Vec3 d) { return std::atan2(d.x, d.z) * kRadToDeg; }
+
+// The difference b - a of two headings, in (-180, 180].
+float headingDelta(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180) d -= 360;
+    if (d <= -180) d += 360;
+    return d;
+}
+
+// The heading the player sees the stick from: the follow camera riding with the character, or
+// the world's own axes where it has none.
+float viewYaw(const GameObject& o) {
+    for (const GameObject* child : o.children())
+        if (auto* rig = child->getComponent<FollowCamera>(); rig && rig->placed_ && child->activeInHierarchy())
+            return rig->yaw_;
+    return 0;
+}
 
 class CharacterMotion : public Subsystem {
 public:
@@ -38,15 +69,46 @@ public:
     int order() const override { return 5; }
 
 private:
-    static void move(GameObject& o, const Animator& anim, CharacterController& cc, float dt) {
+    static void move(GameObject& o, Animator& anim, CharacterController& cc, float dt) {
+        AnimatorState& s = AnimatorState::ensure(anim);
+        const ControllerAsset::State* st =
+            s.asset && s.current >= 0 ? &s.asset->states[static_cast<std::size_t>(s.current)] : nullptr;
         Transform& t = o.transform();
-        if (float turn = anim.rootTurnRate(); turn != 0)
+        const Vec3 stickDir{input::axis(inputs::Horizontal), 0, input::axis(inputs::Vertical)};
+        const float push = std::min(stickDir.length(), 1.0f);
+        const bool steering = st && st->steer && push > kStickDeadZone;
+
+        if (steering) {
+            // The stick as the player sees it: up is away from the camera, right is its right.
+            const float want = viewYaw(o) + yawOf(stickDir);
+            const float now = yawOf(t.forward());
+            const float d = headingDelta(now, want);
+            const float step = std::min(std::fabs(d), kSteerRate * dt);
+            t.setRotation(Quat::angleAxis(std::copysign(step, d), Vec3::up()) * t.rotation());
+        } else if (float turn = anim.rootTurnRate(); turn != 0) {
             t.setRotation(Quat::angleAxis(turn * dt, Vec3::up()) * t.rotation());
+        }
+
         Vec3 forward = t.forward();
         forward.y = 0;
-        Vec3 velocity = forward.normalized() * anim.rootForwardSpeed();
-        if (anim.getBool(params::Fly)) cc.move(velocity * dt);
-        else cc.simpleMove(velocity);
+        float speed = anim.rootForwardSpeed();
+        if (st && st->throttle) speed *= push;
+        Vec3 velocity = forward.normalized() * speed;
+
+        if (anim.getBool(params::Fly)) {
+            cc.move(velocity * dt);
+            s.carried = velocity;
+            return;
+        }
+        // Entering a state with lift on his feet throws him up, once per entry.
+        if (st && st->lift > 0 && s.liftedSerial != s.serial) {
+            s.liftedSerial = s.serial;
+            if (cc.isGrounded()) cc.launch(st->lift);
+        }
+        // In the air a state without its own pace keeps the one he left the ground with.
+        if (!cc.isGrounded() && speed == 0) velocity = s.carried;
+        cc.simpleMove(velocity);
+        if (cc.isGrounded()) s.carried = velocity;
     }
 };
 

@@ -273,6 +273,19 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             m["SelfDeactivate"] = std::move(k);
         }
         {
+            auto k = kind<FollowCamera>();
+            k.settings["distance"] = member(&FollowCamera::distance);
+            k.settings["minDistance"] = member(&FollowCamera::minDistance);
+            k.settings["height"] = member(&FollowCamera::height);
+            k.settings["side"] = member(&FollowCamera::side);
+            k.settings["pitch"] = member(&FollowCamera::pitch);
+            k.settings["ease"] = member(&FollowCamera::ease);
+            k.settings["orbitSpeed"] = member(&FollowCamera::orbitSpeed);
+            k.settings["stickSpeed"] = member(&FollowCamera::stickSpeed);
+            k.settings["recentreAfter"] = member(&FollowCamera::recentreAfter);
+            m["FollowCamera"] = std::move(k);
+        }
+        {
             auto k = kind<PostProcessProfile>();
             k.settings["vignette"] = member(&PostProcessProfile::vignette);
             k.settings["vignetteIntensity"] = member(&PostProcessProfile::vignetteIntensity);

@@ -1,0 +1,157 @@
+// The hero's whole kit in a player's hands, on the shipped levels and the real physics: every
+// move is reached through the stick, the keys and the screen controls only, the way a player
+// reaches it, and judged by what the player would see.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "frame/frame.h"
+#include "host/core/engine.h"
+#include "host/ui/ui.h"
+#include "hero/PlayerScript.h"
+
+using namespace sc;
+
+namespace {
+
+bool shown(std::string_view path) {
+    GameObject* o = scene::findByPath(path);
+    return o && o->activeInHierarchy();
+}
+
+class HeroKit : public ::testing::Test {
+protected:
+    void SetUp() override { time::setScale(1); }
+
+    void load(std::string_view level) {
+        ASSERT_TRUE(engine.loadScene(level));
+        engine.frame();
+        hero = scene::findWithTag(tags::Player);
+        ASSERT_NE(hero, nullptr);
+        cc = hero->getComponent<CharacterController>();
+    }
+    // Where a screen control sits, in the pointer's pixels.
+    Vec3 spotOf(std::string_view path) {
+        auto* ui = host::ScreenControls::current();
+        for (auto& v : ui->layout(engine.world()))
+            if (v.object == scene::findByPath(path))
+                return {(v.rect.x0 + v.rect.x1) / 2, (v.rect.y0 + v.rect.y1) / 2, 0};
+        ADD_FAILURE() << path << " is not on screen";
+        return {};
+    }
+    void pointer(Vec3 at, bool down) {
+        engine.input().setPointer(at);
+        engine.input().setPointerButton(0, down);
+    }
+    void stick(float h, float v) {
+        engine.input().setAxis(inputs::Horizontal, h);
+        engine.input().setAxis(inputs::Vertical, v);
+    }
+    // Frames until `done` holds, at most `seconds` of game time; whether it came.
+    template <class F> bool until(F done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) return true;
+            engine.frame();
+        }
+        return done();
+    }
+    float height() const { return hero->transform().position().y; }
+    Vec3 facing() const {
+        Vec3 f = hero->transform().forward();
+        f.y = 0;
+        return f.normalized();
+    }
+
+    host::Engine engine;
+    GameObject* hero = nullptr;
+    CharacterController* cc = nullptr;
+};
+
+TEST_F(HeroKit, AJumpRisesOnAnArcShowsTheTakeOffButtonAndLandsWithTheMeleeButtonsBack) {
+    load("Level1");
+    ASSERT_TRUE(cc->isGrounded());
+    engine.click("/Canvas/Controls/JumpButton");
+    engine.frame();
+    EXPECT_FALSE(shown("/Canvas/Controls/PunchButton"));
+    EXPECT_FALSE(shown("/Canvas/Controls/KickButton"));
+    float top = 0;
+    bool sawTakeOff = false;
+    ASSERT_TRUE(until([&] {
+        top = std::max(top, height());
+        sawTakeOff |= shown("/Canvas/Controls/FlyButton");
+        return cc->isGrounded();
+    }, 3));
+    EXPECT_GT(top, 2.0f) << "a real arc";
+    EXPECT_TRUE(sawTakeOff) << "the take-off button shows while he is in the air";
+    EXPECT_NEAR(height(), 0, 0.05f);
+    EXPECT_FALSE(shown("/Canvas/Controls/FlyButton"));
+    // Landing on his feet gives the player his punch and kick again.
+    ASSERT_TRUE(until([] { return shown("/Canvas/Controls/PunchButton"); }, 1));
+    EXPECT_TRUE(shown("/Canvas/Controls/KickButton"));
+    engine.click("/Canvas/Controls/PunchButton");
+    EXPECT_TRUE(until([&] { return hero->getComponent<Animator>()->currentState() == "Punch"; }, 0.2f));
+}
+
+TEST_F(HeroKit, JumpThenFlyClimbsToTheLimitAndLandingEndsTheFlight) {
+    load("Level1");
+    engine.click("/Canvas/Controls/JumpButton");
+    ASSERT_TRUE(until([] { return shown("/Canvas/Controls/FlyButton"); }, 1));
+    engine.click("/Canvas/Controls/FlyButton");
+    engine.frame();
+    ASSERT_TRUE(hero->getComponent<PlayerScript>()->flying);
+    ASSERT_TRUE(shown("/Canvas/Controls/FlyUp"));
+    const float takeOff = height();
+    engine.runFor(1);
+    EXPECT_NEAR(height(), takeOff, 0.01f) << "flight holds him up";
+
+    // Holding the climb button carries him up to the ceiling and no further.
+    pointer(spotOf("/Canvas/Controls/FlyUp"), true);
+    engine.runFor(11);
+    pointer(spotOf("/Canvas/Controls/FlyUp"), false);
+    engine.frame();
+    EXPECT_GE(height(), 75.0f);
+    EXPECT_LT(height(), 75.5f);
+    // Descending works too.
+    const float top = height();
+    pointer(spotOf("/Canvas/Controls/FlyDown"), true);
+    engine.runFor(1);
+    pointer(spotOf("/Canvas/Controls/FlyDown"), false);
+    engine.frame();
+    EXPECT_LT(height(), top - 5);
+
+    // The fly button again lands: he falls to the street and has his ground controls back.
+    engine.click("/Canvas/Controls/FlyButton");
+    engine.frame();
+    EXPECT_FALSE(hero->getComponent<PlayerScript>()->flying);
+    ASSERT_TRUE(until([&] { return cc->isGrounded(); }, 6));
+    EXPECT_NEAR(height(), 0, 0.05f);
+    engine.runFor(1);
+    EXPECT_TRUE(shown("/Canvas/Controls/PunchButton"));
+    EXPECT_TRUE(shown("/Canvas/Controls/JumpButton"));
+    EXPECT_FALSE(shown("/Canvas/Controls/FlyUp"));
+    EXPECT_FALSE(shown("/Canvas/Controls/FlyButton"));
+}
+
+// The stick steers as the player sees it: away from the camera is forward, towards it is back.
+TEST_F(HeroKit, TheStickSteersRelativeToTheCameraAndBackTurnsTheHeroRound) {
+    load("Level1");
+    const Vec3 start = hero->transform().position();
+    const Vec3 ahead = facing();
+    stick(0, -1);
+    engine.runFor(1);
+    EXPECT_TRUE(hero->getComponent<Animator>()->getBool(params::Run));
+    EXPECT_LT(dot(facing(), ahead), -0.95f) << "he turned round";
+    EXPECT_LT(dot(hero->transform().position() - start, ahead), -3.0f) << "and ran towards the camera";
+
+    // Pushed to the side while running, he turns without stopping.
+    stick(0, 1);
+    engine.runFor(1);
+    const Vec3 before = facing();
+    stick(1, 1);
+    engine.runFor(0.3f);
+    EXPECT_TRUE(hero->getComponent<Animator>()->getBool(params::Run));
+    EXPECT_GT(cross(before, facing()).y, 0.3f) << "turned right while running";
+}
+
+}  // namespace
