@@ -219,7 +219,8 @@ bool Autoplay::walkTo(host::Engine& e, GameObject& hero, Vec3 goal, float reach)
 
     // Stuck against something the mesh does not know (a car, another fighter): step aside for a
     // moment, then plan again. Only time spent running counts; turning on the spot is no sign.
-    const bool running = e.input().axis(inputs::Vertical) > 0;
+    const float h = e.input().axis(inputs::Horizontal), v = e.input().axis(inputs::Vertical);
+    const bool running = h * h + v * v > 0.25f;
     if (!running || now < unstickUntil_) {
         lastPos_ = at;
         lastCheck_ = now;
@@ -246,14 +247,16 @@ void Autoplay::steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run) 
     auto& in = e.input();
     const Vec3 dir = flat(towards).normalized();
     const Vec3 facing = flat(hero.transform().forward()).normalized();
-    const float side = cross(facing, dir).y;  // > 0: the goal is to the right
+    // The stick steers as the camera sees it: push it the way the goal lies on screen. Close to
+    // an enemy a light push only turns the hero to face him (and creeps him a little nearer).
+    GameObject* cam = e.world().findByPath("/Hero/MainCamera");
+    Vec3 view = cam && cam->activeInHierarchy() ? flat(cam->transform().forward()).normalized() : facing;
+    if (view.lengthSquared() == 0) view = facing;
+    const Vec3 right = cross(Vec3::up(), view);
     const float ahead = dot(facing, dir);
-    // The hero turns only on the spot (a run carries no turn), so stop, turn, then run.
-    auto* anim = hero.getComponent<Animator>();
-    const bool running = anim && anim->getBool(params::Run);
-    const bool onCourse = ahead > (running ? 0.9f : 0.97f);
-    in.setAxis(inputs::Horizontal, onCourse || running ? 0.0f : (side >= 0 ? 1.0f : -1.0f));
-    in.setAxis(inputs::Vertical, run && onCourse ? 1.0f : 0.0f);
+    const float push = run ? 1.0f : (ahead > 0.9f ? 0.0f : 0.25f);
+    in.setAxis(inputs::Horizontal, dot(dir, right) * push);
+    in.setAxis(inputs::Vertical, dot(dir, view) * push);
 }
 
 }  // namespace sc::app
