@@ -21,7 +21,7 @@ using ObjectId = std::uint64_t;
 class Object {
 public:
     Object();
-    virtual ~Object() = default;
+    virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 

@@ -205,3 +205,32 @@ TEST_F(Lifecycle, DelayedCallsFireByDueTimeThenInTheOrderAskedFor) {
         if (j.find(".ping@") != std::string::npos) order.push_back(j.substr(0, 1));
     EXPECT_EQ(order, (std::vector<std::string>{"b", "d", "a", "c", "f", "e"}));
 }
+
+// Objects are found by the slot their id names; a slot freed by a destroyed object serves the
+// next one, and the old id must not find the newcomer.
+TEST_F(Lifecycle, AGoneObjectsIdNeverFindsTheObjectThatTakesItsPlace) {
+    Ref<GameObject> gone = engine.spawn("Gone");
+    const ObjectId old = gone.id();
+    scene::destroy(gone.get());
+    engine.frame();
+    std::vector<GameObject*> fresh;
+    for (int i = 0; i < 50; ++i) fresh.push_back(engine.spawn("Fresh"));
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(engine.world().resolve(old), nullptr);
+    for (auto* o : fresh) {
+        EXPECT_GT(o->id(), old);  // ids still grow in the order objects are made
+        EXPECT_EQ(engine.world().resolveAs<GameObject>(o->id()), o);
+        EXPECT_EQ(engine.world().resolveAs<Behaviour>(o->id()), nullptr);
+    }
+}
+
+// Calls asked for at many due times, some together, some from inside a call: each fires once, by
+// due time and then in the order asked for.
+TEST_F(Lifecycle, ManyDelayedCallsFireOnceEachInOrder) {
+    auto* p = engine.add<Probe>(engine.spawn("A"));
+    for (int i = 0; i < 3000; ++i) p->invoke("ping", 0.001f * static_cast<float>(i % 300));
+    p->invokeRepeating("ping", 0.1f, 0.1f);
+    engine.runFor(0.35f);
+    EXPECT_EQ(p->calls, 3000 + 3);
+    EXPECT_EQ(engine.world().pendingCalls(), 1u);  // the next repeat
+}

@@ -1,18 +1,66 @@
 // Scene objects and placements. Ownership of objects lies with the world; an object keeps its
 // components and knows its parent and children.
-#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "frame/behaviour.h"
 #include "frame/object.h"
+#include "host/core/object_table.h"
 #include "host/core/world.h"
+
+namespace sc::host::objects {
+
+ObjectSlot* gPages[kPages] = {};
+
+namespace {
+
+// Objects may be made on a loading thread; making and dropping one takes this lock.
+std::mutex gLock;
+std::vector<std::uint32_t> gFree;
+std::uint32_t gNextSlot = 1;  // slot 0 stays empty: id 0 means none
+ObjectId gMade = 0;
+
+}  // namespace
+
+ObjectId allocate(Object* o) {
+    std::lock_guard<std::mutex> lock(gLock);
+    std::uint32_t slot;
+    if (!gFree.empty()) {
+        slot = gFree.back();
+        gFree.pop_back();
+    } else {
+        if (gNextSlot > kSlotMask) {
+            std::fprintf(stderr, "more than %u objects at once\n", static_cast<unsigned>(kSlotMask));
+            std::abort();
+        }
+        slot = gNextSlot++;
+        ObjectSlot*& page = gPages[slot >> kPageBits];
+        if (!page) page = new ObjectSlot[kPageSize];
+    }
+    const ObjectId id = (++gMade << kSlotBits) | slot;
+    ObjectSlot& s = gPages[slot >> kPageBits][slot & (kPageSize - 1)];
+    s = ObjectSlot{id, o, nullptr, 0};
+    return id;
+}
+
+void release(ObjectId id) {
+    std::lock_guard<std::mutex> lock(gLock);
+    ObjectSlot* s = slotOf(id);
+    if (!s || s->id != id) return;
+    *s = ObjectSlot{};
+    gFree.push_back(static_cast<std::uint32_t>(id & kSlotMask));
+}
+
+}  // namespace sc::host::objects
 
 namespace sc {
 
-namespace {
-std::atomic<ObjectId> nextId{1};
-}
+Object::Object() : id_(host::objects::allocate(this)) {}
 
-Object::Object() : id_(nextId.fetch_add(1)) {}
+Object::~Object() { host::objects::release(id_); }
 
 Object* resolveObject(ObjectId id) {
     auto* w = host::World::current();

@@ -73,12 +73,23 @@ void World::addSubsystem(std::unique_ptr<Subsystem> s) {
 
 // ---- objects
 
-void World::registerObject(Object* o) { registry_[o->id()] = o; }
-void World::unregisterObject(ObjectId id) { registry_.erase(id); }
+void World::registerObject(Object* o) {
+    ObjectSlot* s = objects::slotOf(o->id());
+    if (!s || s->id != o->id()) return;
+    std::uint32_t kinds = 0;
+    if (dynamic_cast<GameObject*>(o)) kinds |= kKindGameObject;
+    if (dynamic_cast<Component*>(o)) kinds |= kKindComponent;
+    if (dynamic_cast<Behaviour*>(o)) kinds |= kKindBehaviour;
+    if (dynamic_cast<Collider*>(o)) kinds |= kKindCollider;
+    if (dynamic_cast<Transform*>(o)) kinds |= kKindTransform;
+    s->object = o;
+    s->world = this;
+    s->kinds = kinds;
+}
 
-Object* World::resolve(ObjectId id) const {
-    auto it = registry_.find(id);
-    return it == registry_.end() ? nullptr : it->second;
+void World::unregisterObject(ObjectId id) {
+    ObjectSlot* s = objects::slotOf(id);
+    if (s && s->id == id && s->world == this) s->world = nullptr;
 }
 
 GameObject* World::createObject(std::string name, GameObject* parent, bool activateNow) {
@@ -156,7 +167,7 @@ void World::applyLiveChanges(const std::vector<Component*>& changed) {
     ids.reserve(changed.size());
     for (auto* c : changed) ids.push_back(c->id());
     for (ObjectId id : ids) {
-        auto* c = dynamic_cast<Component*>(resolve(id));
+        auto* c = resolveAs<Component>(id);
         if (!c) continue;
         if (c->live() != c->wasLive()) liveChanged(c);
         auto* b = dynamic_cast<Behaviour*>(c);
@@ -202,7 +213,7 @@ void World::stoppedLive(Behaviour* b) {
 void World::flushFirstFrames() {
     // First frames may activate more objects; those join this same flush.
     for (std::size_t i = 0; i < pendingFirstFrame_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(resolve(pendingFirstFrame_[i]));
+        auto* b = resolveAs<Behaviour>(pendingFirstFrame_[i]);
         if (!b) continue;
         b->firstFrameQueued = false;
         if (b->firstFrameDone) continue;
@@ -351,7 +362,7 @@ void World::invoke(Behaviour* b, std::string_view name, float delay, float inter
         return;
     }
     std::uint32_t stamp = b->cancelStamp(methodIndex(b, m));
-    calls_.push(PendingCall{time_ + std::max(0.0f, delay), callOrder_++, b->id(), m, interval, stamp});
+    calls_.push(time_ + std::max(0.0f, delay), PendingCall{callOrder_++, b->id(), m, interval, stamp});
 }
 
 void World::cancelInvoke(Behaviour* b, std::string_view name) {
@@ -362,24 +373,19 @@ void World::cancelInvoke(Behaviour* b, std::string_view name) {
 }
 
 void World::runDueCalls() {
-    while (!calls_.empty()) {
-        const PendingCall& top = calls_.top();
-        if (top.due > time_ || top.order >= frameFirstCall_) break;
-        PendingCall call = top;
-        calls_.pop();
-        auto* b = dynamic_cast<Behaviour*>(resolve(call.behaviour));
-        if (!b || b->gameObject().destroyRequested()) continue;
+    calls_.fireDue(time_, frameFirstCall_, [this](const PendingCall& call, double due) {
+        auto* b = resolveAs<Behaviour>(call.behaviour);
+        if (!b || b->gameObject().destroyRequested()) return;
         const std::uint32_t stamp = b->cancelStamp(methodIndex(b, call.method));
-        if (stamp != call.cancelStamp) continue;
+        if (stamp != call.cancelStamp) return;
         if (call.interval >= 0) {
             // A repeating call keeps its cancel key, so one cancel stops the whole series.
             PendingCall next = call;
-            next.due = call.due + std::max(call.interval, 1e-4f);
             next.order = callOrder_++;
-            calls_.push(next);
+            calls_.push(due + std::max(call.interval, 1e-4f), next);
         }
         call.method->call(b, MethodArg{});
-    }
+    });
 }
 
 void World::startRoutine(Behaviour* b, Routine r) {
@@ -508,7 +514,7 @@ void World::sendTrigger(GameObject& to, Collider& other, HandlerBit which) {
     ObjectId otherId = other.id();
     for (auto* b : to.getComponents<Behaviour>()) {
         if (!(b->classInfo().handlers & which) || !resolve(b->id()) || !takesPart(b)) continue;
-        auto* o = dynamic_cast<Collider*>(resolve(otherId));
+        auto* o = resolveAs<Collider>(otherId);
         if (!o) return;
         if (which == kTriggerEntered) b->triggerEntered(*o);
         else b->triggerStays(*o);
@@ -604,7 +610,7 @@ void World::endOfFrame() {
     auto doomed = std::move(pendingDestroy_);
     pendingDestroy_.clear();
     for (ObjectId id : doomed)
-        if (auto* o = dynamic_cast<GameObject*>(resolve(id))) destroyNow(o);
+        if (auto* o = resolveAs<GameObject>(id)) destroyNow(o);
     auto work = std::move(endOfFrame_);
     endOfFrame_.clear();
     for (auto& f : work) f();

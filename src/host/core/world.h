@@ -8,17 +8,20 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <queue>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "frame/behaviour.h"
 #include "frame/components.h"
 #include "frame/object.h"
+#include "host/core/object_table.h"
 #include "host/core/subsystem.h"
 
 namespace sc::host {
@@ -49,70 +52,175 @@ private:
     int walking_ = 0;
 };
 
+// A delayed or repeating call waiting for its time. The due time is its group's.
 struct PendingCall {
-    double due;
-    std::uint64_t order;
+    std::uint64_t order;  // request order: calls due together fire in it
     ObjectId behaviour;
     const MethodInfo* method;
     float interval;  // < 0: single call
     std::uint32_t cancelStamp;
 };
 
-// The delayed calls by due time, then request order: a four-way heap, half as deep as a binary
-// one, so firing a call walks fewer, closer nodes (a million calls fire about a fifth faster).
+// The delayed calls grouped by due time: every call asked for at the same game time with the
+// same delay lands in one group, in request order, so asking is an append and firing walks the
+// groups' calls in order, with a small heap over the groups' due times (rather than one heap
+// entry per call, which a million pending calls turn into cache misses).
 class CallQueue {
 public:
-    bool empty() const { return items_.empty(); }
-    std::size_t size() const { return items_.size(); }
-    const PendingCall& top() const { return items_.front(); }
-    void push(const PendingCall& c);
-    void pop();
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    void push(double due, const PendingCall& c);
+    // Calls `fire(call, due)` for every call due at or before `now` that was asked for before
+    // `firstLate`, in order of due time, then request order. `fire` may push further calls.
+    template <class Fire> void fireDue(double now, std::uint64_t firstLate, Fire&& fire);
     template <class Keep> void retain(Keep keep);
 
 private:
-    static bool before(const PendingCall& a, const PendingCall& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    }
-    std::vector<PendingCall> items_;
+    struct Group {
+        double due = 0;
+        std::vector<PendingCall> calls;
+        std::size_t next = 0;  // calls before this have fired
+    };
+    struct Head {
+        double due;
+        std::uint32_t group;
+        bool operator>(const Head& o) const { return due > o.due; }
+    };
+    std::uint32_t groupFor(double due);
+    void dropHead();
+
+    std::vector<Group> groups_;
+    std::vector<std::uint32_t> freeGroups_;
+    std::priority_queue<Head, std::vector<Head>, std::greater<>> heads_;
+    // Due time -> group, open addressing on the time's bits: looked up once per call asked for.
+    struct DueIndex {
+        struct Entry {
+            std::uint64_t key;
+            std::uint32_t group;  // group + 1; 0 marks a free entry
+        };
+        std::vector<Entry> table = std::vector<Entry>(64);
+        std::size_t used = 0;
+        static std::uint64_t keyOf(double due) {
+            std::uint64_t k;
+            std::memcpy(&k, &due, sizeof k);
+            return k;
+        }
+        std::size_t home(std::uint64_t k) const { return (k * 0x9E3779B97F4A7C15ull) >> 32 & (table.size() - 1); }
+        std::uint32_t* find(double due) {
+            const std::uint64_t k = keyOf(due);
+            for (std::size_t i = home(k);; i = (i + 1) & (table.size() - 1)) {
+                Entry& e = table[i];
+                if (!e.group) return nullptr;
+                if (e.key == k) return &e.group;
+            }
+        }
+        void insert(double due, std::uint32_t group) {
+            if ((used + 1) * 2 > table.size()) grow();
+            const std::uint64_t k = keyOf(due);
+            std::size_t i = home(k);
+            while (table[i].group) i = (i + 1) & (table.size() - 1);
+            table[i] = {k, group + 1};
+            ++used;
+        }
+        void erase(double due) {
+            const std::uint64_t k = keyOf(due);
+            const std::size_t mask = table.size() - 1;
+            std::size_t i = home(k);
+            while (table[i].group && table[i].key != k) i = (i + 1) & mask;
+            if (!table[i].group) return;
+            // Shift the rest of the run back over the hole, so lookups never need markers.
+            for (std::size_t j = (i + 1) & mask; table[j].group; j = (j + 1) & mask) {
+                const std::size_t h = home(table[j].key);
+                if (((j - h) & mask) >= ((j - i) & mask)) {
+                    table[i] = table[j];
+                    i = j;
+                }
+            }
+            table[i].group = 0;
+            --used;
+        }
+        void grow() {
+            std::vector<Entry> old = std::move(table);
+            table.assign(old.size() * 2, Entry{0, 0});
+            used = 0;
+            for (const Entry& e : old)
+                if (e.group) {
+                    std::size_t i = home(e.key);
+                    while (table[i].group) i = (i + 1) & (table.size() - 1);
+                    table[i] = e;
+                    ++used;
+                }
+        }
+    };
+    DueIndex byDue_;
+    std::uint32_t lastGroup_ = UINT32_MAX;  // the group asked for last: most calls share it
+    std::size_t count_ = 0;
 };
 
-inline void CallQueue::push(const PendingCall& c) {
-    std::size_t i = items_.size();
-    items_.push_back(c);
-    while (i > 0) {
-        std::size_t parent = (i - 1) / 4;
-        if (!before(c, items_[parent])) break;
-        items_[i] = items_[parent];
-        i = parent;
+inline std::uint32_t CallQueue::groupFor(double due) {
+    if (lastGroup_ != UINT32_MAX && groups_[lastGroup_].due == due) return lastGroup_;
+    if (std::uint32_t* found = byDue_.find(due)) return lastGroup_ = *found - 1;
+    std::uint32_t g;
+    if (!freeGroups_.empty()) {
+        g = freeGroups_.back();
+        freeGroups_.pop_back();
+    } else {
+        g = static_cast<std::uint32_t>(groups_.size());
+        groups_.emplace_back();
     }
-    items_[i] = c;
+    groups_[g].due = due;
+    groups_[g].next = 0;
+    byDue_.insert(due, g);
+    heads_.push({due, g});
+    return lastGroup_ = g;
 }
 
-inline void CallQueue::pop() {
-    PendingCall last = items_.back();
-    items_.pop_back();
-    const std::size_t n = items_.size();
-    if (n == 0) return;
-    std::size_t i = 0;
-    for (;;) {
-        std::size_t first = 4 * i + 1;
-        if (first >= n) break;
-        std::size_t best = first;
-        const std::size_t end = std::min(first + 4, n);
-        for (std::size_t k = first + 1; k < end; ++k)
-            if (before(items_[k], items_[best])) best = k;
-        if (!before(items_[best], last)) break;
-        items_[i] = items_[best];
-        i = best;
+inline void CallQueue::push(double due, const PendingCall& c) {
+    groups_[groupFor(due)].calls.push_back(c);
+    ++count_;
+}
+
+inline void CallQueue::dropHead() {
+    const std::uint32_t g = heads_.top().group;
+    heads_.pop();
+    Group& group = groups_[g];
+    byDue_.erase(group.due);
+    group.calls.clear();
+    // A burst of calls leaves a big buffer behind; keep only what an ordinary frame needs.
+    if (group.calls.capacity() > 4096) group.calls.shrink_to_fit();
+    group.next = 0;
+    if (lastGroup_ == g) lastGroup_ = UINT32_MAX;
+    freeGroups_.push_back(g);
+}
+
+template <class Fire> void CallQueue::fireDue(double now, std::uint64_t firstLate, Fire&& fire) {
+    while (!heads_.empty()) {
+        const std::uint32_t g = heads_.top().group;
+        const double due = groups_[g].due;
+        if (due > now) return;
+        // By index: `fire` may add calls, to this group too.
+        while (groups_[g].next < groups_[g].calls.size()) {
+            const PendingCall call = groups_[g].calls[groups_[g].next];
+            // Asked for during this frame: it and everything after it wait for the next one.
+            if (call.order >= firstLate) return;
+            ++groups_[g].next;
+            --count_;
+            fire(call, due);
+        }
+        dropHead();
     }
-    items_[i] = last;
 }
 
 template <class Keep> void CallQueue::retain(Keep keep) {
-    std::vector<PendingCall> old = std::move(items_);
-    items_.clear();
-    for (auto& c : old)
-        if (keep(c)) push(c);
+    for (auto& group : groups_) {
+        if (group.next >= group.calls.size()) continue;
+        std::vector<PendingCall> kept;
+        for (std::size_t i = group.next; i < group.calls.size(); ++i)
+            if (keep(group.calls[i])) kept.push_back(group.calls[i]);
+        count_ -= (group.calls.size() - group.next) - kept.size();
+        group.calls = std::move(kept);
+        group.next = 0;
+    }
 }
 
 class World {
@@ -135,7 +243,14 @@ public:
     T* addBehaviour(GameObject* object, const std::function<void(T&)>& configure = {});
     void registerObject(Object* o);
     void unregisterObject(ObjectId id);
-    Object* resolve(ObjectId id) const;
+    // The object with this id in this world, or nullptr once it has gone.
+    Object* resolve(ObjectId id) const {
+        const ObjectSlot* s = objects::slotOf(id);
+        return s && s->id == id && s->world == this ? s->object : nullptr;
+    }
+    // The same, only if the object is of the kind asked for (GameObject, Component, Behaviour,
+    // Collider): no cast on the paths that look up thousands of ids a frame.
+    template <class T> T* resolveAs(ObjectId id) const;
 
     // Activation: walks the subtree once, sending created and first-frame events to behaviours
     // that become live for the first time, and live-change hooks to components.
@@ -222,7 +337,6 @@ private:
     void endOfFrame();
     void destroyTree(GameObject* o);
 
-    std::unordered_map<ObjectId, Object*> registry_;
     std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     // Looked up by string_view without building a string: enemies ask every frame.
@@ -276,6 +390,19 @@ private:
     float dt_ = 0, timeScale_ = 1, fixedStep_ = 0.02f;
     long frame_ = 0;
 };
+
+template <class T> T* World::resolveAs(ObjectId id) const {
+    const ObjectSlot* s = objects::slotOf(id);
+    if (!s || s->id != id || s->world != this) return nullptr;
+    std::uint32_t want;
+    if constexpr (std::is_same_v<T, GameObject>) want = kKindGameObject;
+    else if constexpr (std::is_same_v<T, Component>) want = kKindComponent;
+    else if constexpr (std::is_same_v<T, Behaviour>) want = kKindBehaviour;
+    else if constexpr (std::is_same_v<T, Collider>) want = kKindCollider;
+    else if constexpr (std::is_same_v<T, Transform>) want = kKindTransform;
+    else static_assert(sizeof(T) == 0, "resolveAs knows GameObject, Component, Behaviour, Collider and Transform");
+    return (s->kinds & want) ? static_cast<T*>(s->object) : nullptr;
+}
 
 template <class T>
 T* World::addBehaviour(GameObject* object, const std::function<void(T&)>& configure) {

@@ -109,15 +109,17 @@ void Physics::Impl::flush() {
         std::vector<ObjectId> now;
         now.swap(dirty);
         dirtySet.clear();
+        World* w = World::current();
         for (ObjectId id : now)
-            if (auto* o = dynamic_cast<GameObject*>(resolveObject(id))) reconcile(*o);
+            if (auto* o = w ? w->resolveAs<GameObject>(id) : nullptr) reconcile(*o);
     }
 }
 
 void Physics::Impl::flushObject(ObjectId id) {
     if (!dirtySet.erase(id)) return;
     std::erase(dirty, id);
-    if (auto* o = dynamic_cast<GameObject*>(resolveObject(id))) reconcile(*o);
+    World* w = World::current();
+    if (auto* o = w ? w->resolveAs<GameObject>(id) : nullptr) reconcile(*o);
 }
 
 // Brings the bodies of one object in line with its components: which colliders are live, which
