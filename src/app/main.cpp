@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", run.seed, "seed of the random source")->capture_default_str();
     cli.add_option("--data-dir", run.dataDir, "where preferences and saves live (default: $SPINNERCITY_DATA_DIR, else the XDG data dir)");
     cli.add_option("--content", run.contentDir, "the content folder (default: the installed one, else the source tree's)");
-    cli.add_option("--input", run.inputFile, "headless: a file of scripted input (see README)");
+    cli.add_option("--input", run.inputFile, "play a file of scripted input (see README)");
+    cli.add_option("--record", run.recordFile, "write what the player does to this file, for --input to replay");
+    cli.add_option("--trace", run.traceFile, "write one JSON line per game event to this file");
     cli.add_option("--log-file", run.logFile, "append the whole log, with timestamps, to this file");
     cli.add_flag("--autoplay", run.autoplay, "headless: let the bot play");
     cli.add_flag("--verbose", run.verbose, "also print the game's own log lines on stderr (warnings always go there)");

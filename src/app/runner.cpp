@@ -2,6 +2,7 @@
 
 #include "app/script.h"
 #include "app/autoplay.h"
+#include "app/trace.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +28,12 @@ std::string dataDirFor(const RunOptions& o) {
     return host::defaultDataDir();
 }
 
+// How a recording began, so that its replay can begin the same way.
+std::string recordingHeader(const RunOptions& o) {
+    return std::string("spinnercity ") + SC_VERSION + " recording; replay with: --headless --scene " + o.scene +
+           " --seed " + std::to_string(o.seed) + " --input FILE (from the same preferences)";
+}
+
 }  // namespace
 
 int run(const RunOptions& o) {
@@ -42,6 +49,18 @@ int run(const RunOptions& o) {
     eo.headless = o.headless || !display;
 
     host::Engine engine(eo);
+    Trace trace;
+    if (!o.traceFile.empty() && !trace.open(engine, o.traceFile)) {
+        std::cerr << o.traceFile << ": cannot be written\n";
+        return 1;
+    }
+    InputRecording recording;
+    if (!o.recordFile.empty() && !recording.open(o.recordFile, recordingHeader(o))) {
+        std::cerr << o.recordFile << ": cannot be written\n";
+        return 1;
+    }
+    // The bot tells of the scenes and levels itself.
+    if (eo.headless) tellStory(engine, std::cout, o.autoplay ? Story::ProgressOnly : Story::Whole);
     if (!engine.content().sceneExists(o.scene)) {
         std::cerr << "there is no scene \"" << o.scene << "\"\n";
         return 1;
@@ -58,14 +77,21 @@ int run(const RunOptions& o) {
         }
     }
 #ifdef SC_HAVE_DESKTOP
-    if (!eo.headless) return runDesktop(engine, o, script);
+    if (!eo.headless) {
+        const int rc = runDesktop(engine, o, script, recording);
+        trace.finish(engine);
+        return rc;
+    }
 #endif
     const long frames = o.frames < 0 ? 600 : o.frames;
     Autoplay bot(&std::cout);
     for (long f = 0; frames == 0 || f < frames; ++f) {
-        script.apply(engine, f);
+        const long frame = engine.world().frameCount();
+        script.apply(engine, frame);
         if (o.autoplay) bot.step(engine);
-        engine.frame(script.frameTime(o.frameTime));
+        const float dt = script.frameTime(o.frameTime);
+        recording.capture(engine, frame, dt);
+        engine.frame(dt);
         if (engine.quitRequested()) break;
         // The last level won: the bot's game is over.
         if (o.autoplay && !bot.outcomes().empty() && bot.outcomes().back().won &&
@@ -74,6 +100,7 @@ int run(const RunOptions& o) {
             break;
         }
     }
+    trace.finish(engine);
     std::cout << "ran " << engine.world().frameCount() << " frames, ended in scene " << engine.world().sceneName << '\n';
     return 0;
 }

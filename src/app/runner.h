@@ -15,6 +15,8 @@ struct RunOptions {
     std::string dataDir;
     std::string contentDir;
     std::string inputFile;
+    std::string recordFile;  // what the player does, as a script for --input
+    std::string traceFile;   // one JSON line per game event
     std::string logFile;
     bool autoplay = false;
     bool verbose = false;  // the game's own log lines on stderr; warnings go there anyway

@@ -121,6 +121,9 @@ namespace app {
 void openUrl(std::string_view address);
 void quit();
 void log(std::string_view line);
+// Tells the host that the running level was won or lost, for the trace and the headless story;
+// the game goes on as before. Only the first of each per scene counts.
+void levelEnded(bool won);
 // The store's secure web host, from the settings ("play.google.com" unless overridden).
 const std::string& storeHost();
 // "https://HOST/store/apps/details?id=PACKAGE"

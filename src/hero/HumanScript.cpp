@@ -85,6 +85,7 @@ void HumanScript::triggerEntered(Collider& other) {
     if (anim) anim->setBool(params::Death, true);
     if (Controls) Controls->setActive(false);
     if (youLose) youLose->setActive(true);
+    app::levelEnded(false);
 }
 
 bool HumanScript::onGround(const Contact& c) { return c.other && c.other->layer() == layers::kGroundNumber; }

@@ -330,6 +330,7 @@ void PlayerScript::loseHealth(int cost, bool heard) {
     }
     setShown(Controls, false);
     setShown(youLose, true);
+    app::levelEnded(false);
 }
 
 // ------------------------------------------------------------------------------ Spinners

@@ -70,6 +70,7 @@ void GameManager::checkVictory() {
 void GameManager::loseByTimeOut() {
     islevelfailed = true;
     show(youLose, true);
+    app::levelEnded(false);
     showInterstitial();
     audio::setListenerPaused(true);
     show(Controls, false);
@@ -81,6 +82,7 @@ void GameManager::loseByTimeOut() {
 void GameManager::won() {
     if (auto* sounds = AudioManager::_Instance.get()) sounds->levelCompleteSound();
     show(youWin, true);
+    app::levelEnded(true);
     showInterstitial();
     sc::time::setScale(0);
 }

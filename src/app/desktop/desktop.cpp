@@ -94,7 +94,7 @@ bool writeScreenshot(const std::string& path, int w, int h) {
 
 }  // namespace
 
-int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script) {
+int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script, InputRecording& recording) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "cannot open the window: " << SDL_GetError() << '\n';
         return 1;
@@ -222,9 +222,11 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             const auto t = std::chrono::steady_clock::now();
             const float real = std::min(0.1f, std::chrono::duration<float>(t - last).count());
             last = t;
-            script.apply(engine, frame);
-            if (options.fixedFrames) engine.frame(script.frameTime(engine.options().frameTime));
-            else engine.frame(real);
+            const long gameFrame = engine.world().frameCount();
+            script.apply(engine, gameFrame);
+            const float dt = options.fixedFrames ? script.frameTime(engine.options().frameTime) : real;
+            recording.capture(engine, gameFrame, dt);
+            engine.frame(dt);
             if (engine.quitRequested()) break;
 
             if (engine.ads().interstitialsShown != seenInterstitials) {

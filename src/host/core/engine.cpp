@@ -12,6 +12,7 @@
 #include <future>
 #include <iostream>
 
+#include "frame/components.h"
 #include "host/scene/content.h"
 #include "host/stores/stores.h"
 
@@ -45,6 +46,19 @@ void Recorder::clear() {
     openedUrls.clear();
     adRequests.clear();
     quitRequested = false;
+}
+
+// ------------------------------------------------------------------------------ GameEvent
+
+const GameEvent::Value* GameEvent::find(std::string_view name) const {
+    for (auto& f : fields)
+        if (f.name == name) return &f.value;
+    return nullptr;
+}
+
+std::string GameEvent::text(std::string_view name) const {
+    const Value* v = find(name);
+    return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : std::string();
 }
 
 // ------------------------------------------------------------------------------ HeadlessAds
@@ -160,6 +174,15 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     if (!options_.logFile.empty()) logFile_ = std::fopen(options_.logFile.c_str(), "a");
     ads_ = std::make_unique<HeadlessAds>(recorder_);
     stores_ = std::make_unique<Stores>(dataDir, [this](const std::string& l) { warn(l); });
+    auto storeWrites = [this](const char* store) {
+        return [this, store](std::string_view key, const nlohmann::json& value) {
+            if (!hasEventListeners()) return;
+            emit("pref", {{"store", std::string(store)}, {"key", std::string(key)},
+                          {"value", value.is_string() ? value.get<std::string>() : value.dump()}});
+        };
+    };
+    stores_->prefs().onWrite = storeWrites("preferences");
+    stores_->saveData().onWrite = storeWrites("save");
     content_ = std::make_unique<Content>(options_.contentDir);
     for (auto& make : subsystemFactories()) world_.addSubsystem(make());
 }
@@ -186,6 +209,13 @@ void Engine::frame(float realSeconds) {
     gEngine = this;
     runPendingSwitch();
     world_.frame(realSeconds);
+    if (hasEventListeners()) {
+        if (world_.timeScale() != lastTimeScale_) {
+            lastTimeScale_ = world_.timeScale();
+            emit("timescale", {{"scale", static_cast<double>(lastTimeScale_)}});
+        }
+        emitShownTexts();
+    }
     runPendingSwitch();
     pollBackgroundLoads();
     input_.endFrame();
@@ -225,6 +255,10 @@ void Engine::switchTo(const std::shared_ptr<PreparedScene>& scene) {
     scenes_.push_back(scene);  // scene objects keep pointing at their descriptions
     world_.sceneName = scene->name;
     ++world_.sceneGeneration;
+    sceneStartedAt_ = world_.now();
+    wonReported_ = lostReported_ = false;
+    shownTexts_.clear();
+    emit("scene", {{"name", scene->name}});
     content_->build(world_, *scene);
     std::size_t i = 0;
     for (auto& s : world_.subsystems()) {
@@ -304,8 +338,48 @@ void Engine::warn(std::string_view line) {
     if (options_.warnToStderr) std::cerr << "spinnercity: " << line << '\n';
 }
 
+void Engine::reportOutcome(bool won) {
+    bool& reported = won ? wonReported_ : lostReported_;
+    if (reported) return;
+    reported = true;
+    emit(won ? "won" : "lost", {{"scene", world_.sceneName}, {"levelTime", sceneTime()}});
+}
+
+void Engine::emit(std::string kind, std::vector<GameEvent::Field> fields) {
+    if (listeners_.empty()) return;
+    GameEvent e{std::move(kind), std::move(fields), world_.frameCount(), world_.now()};
+    for (auto& l : listeners_) l(e);
+}
+
+// A text counts as shown when its label is on screen (active, under a switched-on canvas) with
+// a text it did not show the frame before.
+void Engine::emitShownTexts() {
+    std::map<std::uint64_t, std::string> now;
+    auto walk = [&](auto& self, GameObject* o, bool underCanvas) -> void {
+        if (!o->activeInHierarchy()) return;
+        if (auto* c = o->getComponent<Canvas>()) {
+            if (!c->enabled()) return;
+            underCanvas = true;
+        }
+        if (underCanvas)
+            if (auto* label = o->getComponent<TextLabel>(); label && label->enabled() && !label->text.empty()) {
+                now[o->id()] = label->text;
+                auto it = shownTexts_.find(o->id());
+                if (it == shownTexts_.end() || it->second != label->text) {
+                    std::string path;
+                    for (const GameObject* g = o; g; g = g->parent()) path = "/" + g->name() + path;
+                    emit("text", {{"path", path}, {"text", label->text}});
+                }
+            }
+        for (auto* child : o->children()) self(self, child, underCanvas);
+    };
+    for (auto* r : world_.roots()) walk(walk, r, false);
+    shownTexts_ = std::move(now);
+}
+
 void Engine::openUrl(std::string_view address) {
     recorder_.openedUrls.emplace_back(address);
+    emit("url", {{"address", std::string(address)}});
     if (options_.headless) return;
     // The address goes to the opener as one argument: no shell ever sees it.
     std::string a(address);

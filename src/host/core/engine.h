@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "frame/platform.h"
@@ -58,6 +59,24 @@ struct Recorder {
     int countSound(std::string_view clip) const;
     void clear();
 };
+
+// Something a tester wants to see happen, as the trace writes it: a scene loaded ("scene"), a
+// level won or lost ("won", "lost"), a sound started ("sound"), an address opened ("url"), a text
+// shown ("text"), a store written ("pref"), the time scale changed ("timescale").
+struct GameEvent {
+    using Value = std::variant<std::string, double, bool>;
+    struct Field {
+        std::string name;
+        Value value;
+    };
+    std::string kind;
+    std::vector<Field> fields;
+    long frame = 0;
+    double time = 0;  // game seconds since the start
+    const Value* find(std::string_view name) const;
+    std::string text(std::string_view name) const;  // a text field, or empty
+};
+using EventListener = std::function<void(const GameEvent&)>;
 
 // The headless advertising service: records requests; interstitials ready unless told otherwise.
 class HeadlessAds : public AdsService {
@@ -158,6 +177,15 @@ public:
     void click(std::string_view path) { input_.queued.push_back({std::string(path), InputState::Press::Click}); }
     void touch(std::string_view path) { input_.queued.push_back({std::string(path), InputState::Press::Touch}); }
 
+    // ---- events for traces and the headless story
+    void addEventListener(EventListener listener) { listeners_.push_back(std::move(listener)); }
+    bool hasEventListeners() const { return !listeners_.empty(); }
+    void emit(std::string kind, std::vector<GameEvent::Field> fields);
+    // A level won or lost, once of each per scene.
+    void reportOutcome(bool won);
+    // Game seconds since the running scene started.
+    double sceneTime() const { return world_.now() - sceneStartedAt_; }
+
     // ---- application services
     // A line of the game's own log (what behaviours write).
     void log(std::string_view line);
@@ -179,6 +207,12 @@ public:
 
 private:
     void runPendingSwitch();
+    void emitShownTexts();
+    std::vector<EventListener> listeners_;
+    std::map<std::uint64_t, std::string> shownTexts_;
+    double sceneStartedAt_ = 0;
+    bool wonReported_ = false, lostReported_ = false;
+    float lastTimeScale_ = 1;
     void writeLogFile(std::string_view prefix, std::string_view line);
     void pollBackgroundLoads();
     std::string pendingScene_;

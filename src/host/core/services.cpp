@@ -107,6 +107,7 @@ void quit() { engine().quit(); }
 void log(std::string_view line) {
     if (auto* e = host::Engine::currentOrNull()) e->log(line);
 }
+void levelEnded(bool won) { engine().reportOutcome(won); }
 const std::string& storeHost() { return engine().options().storeHost; }
 std::string storePage(std::string_view packageId) {
     return "https://" + storeHost() + "/store/apps/details?id=" + std::string(packageId);

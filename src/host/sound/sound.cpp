@@ -431,6 +431,7 @@ int SoundSystem::start(const AudioSource& source, ClipRef clip, bool loop, bool 
     if (!clip || !source.live()) return -1;
     auto& engine = Engine::current();
     engine.recorder().sounds.push_back({clip->name(), engine.world().now(), audible()});
+    engine.emit("sound", {{"clip", clip->name()}, {"audible", audible()}});
     // A one-shot asked for during the listener pause is silence, not a sound held back until the
     // pause ends; what was already playing, and a source's own clip (the music), waits for it.
     if (paused() && oneShot) return -1;

@@ -43,6 +43,7 @@ const nlohmann::json* JsonStore::get(std::string_view key) const {
 void JsonStore::set(std::string_view key, nlohmann::json value) {
     data_[std::string(key)] = std::move(value);
     if (!write() && log_) log_("store " + path_ + " could not be written");
+    if (onWrite) onWrite(key, data_[std::string(key)]);
 }
 
 bool JsonStore::write() {

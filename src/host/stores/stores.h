@@ -24,6 +24,8 @@ public:
     const nlohmann::json* get(std::string_view key) const;
     void set(std::string_view key, nlohmann::json value);
     const std::string& path() const { return path_; }
+    // Told of every write (the trace shows them).
+    std::function<void(std::string_view key, const nlohmann::json& value)> onWrite;
     // Test hook: the next write fails after writing half of the temporary file, as if the
     // machine stopped there.
     bool failNextWrite = false;

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A session played in the window (on a virtual display, at the clock's own frame times) is
+# recorded, and the recording replayed headless ends where the window's session ended.
+set -euo pipefail
+game=$1 work=$2
+rm -rf "$work" && mkdir -p "$work"
+fail() { echo "FAIL: $*"; exit 1; }
+cat > "$work/input.txt" <<'END'
+0 axis Vertical 1
+40 axis Horizontal 0.6
+70 key x down
+80 key x up
+100 click /Canvas/Controls/JumpButton
+130 axis Horizontal 0
+160 axis Vertical 0
+END
+xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene Level1 --frames 180 --data-dir "$work/window" \
+  --input "$work/input.txt" --record "$work/recording.txt" --trace "$work/window.jsonl"
+grep -q " dt " "$work/recording.txt" || fail "the recording holds no frame times"
+"$game" --headless --scene Level1 --frames 180 --data-dir "$work/headless" --input "$work/recording.txt" \
+  --trace "$work/headless.jsonl" > /dev/null
+tail -1 "$work/window.jsonl" | grep -q '"event":"end"' || fail "the window's trace has no end"
+diff <(tail -1 "$work/window.jsonl") <(tail -1 "$work/headless.jsonl") || fail "the replay ended elsewhere"
+diff "$work/window.jsonl" "$work/headless.jsonl" || fail "the replay's events differ"
+echo "the window's session replays headless to the same end: $(tail -1 "$work/headless.jsonl")"
