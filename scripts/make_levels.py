@@ -257,7 +257,7 @@ def hero():
              **{"Effect%d" % n: "./Magic/Effect%d" % n for n in EFFECTS},
              **{"EffectBtn%d" % (i + 1): "/Canvas/Controls/Magic%d" % (i + 1) for i in range(4)},
              EffectPanel="/Canvas/Controls/MagicPanel"),
-    ], [model, punch, kick] + shooters + [ray, landing] + dust + [main_cam, close_up, magic_effects()],
+    ], [model, punch, kick] + shooters + [ray, landing] + dust + [main_cam, close_up, magic_effects(), free_camera()],
         tag="Player", layer=layer("Hero"), position=[0, 0, 0])
 
 
@@ -361,7 +361,47 @@ def mission():
 
 # ------------------------------------------------------------------ screen
 
-def hud(level, with_mission=False):
+def task_panel(task):
+    """What the level asks, shown as it starts; its button closes it."""
+    return obj("TaskPanel", [rect(0.5, 0.6, 760, 220), comp("Image", color=[0.05, 0.08, 0.15, 0.9])], [
+        obj("Heading", [rect(0.5, 0.82, 700, 50), comp("TextLabel", text="Your task", fontSize=32)]),
+        obj("Text", [rect(0.5, 0.55, 720, 70), comp("TextLabel", text=task, fontSize=46)]),
+        button("Close", "OK", 0.5, 0.18, 200, 64, [call("/Canvas/TaskPanel/Close", "close", "TaskCloseScript")],
+               extra=[comp("TaskCloseScript", image="/Canvas/TaskPanel")], color=(0.15, 0.45, 0.25, 1)),
+    ])
+
+
+# Looking around from the pause menu: the view goes to the free camera rig (drag turns it, the
+# second button pans, the third moves it forward and back) until the back button. The menus'
+# own small behaviours do the switching: backtomain shows or hides the rig, Pause shows a panel,
+# close_dialogue hides one.
+def look_button(camera):
+    here = "/Canvas/PauseMenu/Look"
+    return button("Look", "Look around", 0.5, 0.1, 320, 80, [
+        call(here, "back", "backtomain"), call(here, "OnMouseDown", "Pause"),
+        call(here, "OnMouseDown", "close_dialogue")],
+        extra=[comp("backtomain", exitGUI=camera), comp("Pause", pausemenu="/Canvas/LookBack"),
+               comp("close_dialogue", dialogbox="/Canvas/PauseMenu")])
+
+
+def look_back(camera):
+    here = "/Canvas/LookBack"
+    return button("LookBack", "Back", 0.08, 0.08, 160, 80, [
+        call(here, "no", "backtomain"), call(here, "OnMouseDown", "Pause"),
+        call(here, "OnMouseDown", "close_dialogue")],
+        extra=[comp("backtomain", exitGUI=camera), comp("Pause", pausemenu="/Canvas/PauseMenu"),
+               comp("close_dialogue", dialogbox="/Canvas/LookBack")], active=False)
+
+
+def free_camera():
+    """The free camera rig rides with the player's character, above and behind, switched off
+    until the player looks around."""
+    return obj("FreeCamera", [comp("Camera", depth=5, fieldOfView=60),
+                              comp("RotateCamera", turnSpeed=4, panSpeed=4, zoomSpeed=4)],
+               active=False, position=[0, 6, -10], rotation=[20, 0, 0])
+
+
+def hud(level, with_mission=False, task="Beat every enemy", free_camera_path="/Hero/FreeCamera"):
     nxt = "Level%d" % min(level + 1, LEVELS)
     gm = "/Managers/GameManager"
     hero_path = "/Hero"
@@ -405,6 +445,7 @@ def hud(level, with_mission=False):
                extra=[comp("restartlevel")]),
         button("Home", "Home", 0.5, 0.25, 320, 90, [call("/Canvas/PauseMenu/Home", "back", "backtomain")],
                extra=[comp("backtomain", exitGUI="/Canvas/Leave", pausemenu="/Canvas/PauseMenu")]),
+        look_button(free_camera_path),
     ], active=False)
     leave = obj("Leave", [rect(0.5, 0.5, 700, 360), comp("Image", color=[0.05, 0.05, 0.1, 0.9])], [
         obj("Question", [rect(0.5, 0.7, 640, 80), comp("TextLabel", text="Leave the level?", fontSize=44)]),
@@ -438,7 +479,7 @@ def hud(level, with_mission=False):
                              comp("TextLabel", text="Free the hostage!", fontSize=44)], active=False),
         obj("MissionDone", [rect(0.5, 0.8, 700, 80), comp("Image", color=[0, 0.2, 0, 0.6]),
                             comp("TextLabel", text="Hostage freed!", fontSize=44)], active=False),
-    ] if with_mission else []) + [pause_menu, leave, win, lose])
+    ] if with_mission else []) + [task_panel(task), pause_menu, look_back(free_camera_path), leave, win, lose])
 
 
 def managers(level):
@@ -500,7 +541,9 @@ def level(n):
     plaza = plan.get("plaza", 12)
     district = n - 1
     objects = [sun(), ground(half, district, plan.get("bombs", False)), city_edge(half),
-               city_blocks(half, rng, plaza, district), hero(), audio(), managers(n), hud(n, plan.get("mission", False))]
+               city_blocks(half, rng, plaza, district), hero(), audio(), managers(n),
+               hud(n, plan.get("mission", False), task=plan.get("task", "Free the hostage" if plan.get("mission") else
+                                                              "Beat every enemy"))]
 
     count = plan["enemies"]
     gunmen = plan.get("gunmen", 0)

@@ -1,0 +1,95 @@
+// What every shipped level gives the player besides the fight, played through screen controls
+// and the pointer: the task panel that says what the level asks, and looking around the city
+// from the pause menu with the free camera rig.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/frame.h"
+#include "host/core/engine.h"
+#include "host/ui/ui.h"
+
+using namespace sc;
+
+namespace {
+
+bool shown(std::string_view path) {
+    GameObject* o = scene::findByPath(path);
+    return o && o->activeInHierarchy();
+}
+
+class LevelParts : public ::testing::Test {
+protected:
+    void SetUp() override { time::setScale(1); }
+    void press(std::string_view path) {
+        ASSERT_TRUE(shown(path)) << path;
+        engine.click(path);
+        engine.frame();
+    }
+    host::Engine engine;
+};
+
+TEST_F(LevelParts, EveryLevelOpensOnItsTaskAndTheButtonClosesIt) {
+    const struct {
+        int level;
+        const char* task;
+    } cases[] = {{1, "Beat every enemy"}, {2, "Beat every enemy"}, {3, "Beat every enemy"}, {4, "Beat every enemy"},
+                 {5, "Beat every enemy"}, {6, "Beat every enemy"}, {7, "Free the hostage"}, {8, "Beat every enemy"},
+                 {9, "Free the hostage"}, {10, "Beat every enemy"}};
+    for (auto& c : cases) {
+        const std::string level = "Level" + std::to_string(c.level);
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(engine.loadScene(level));
+        engine.frame();
+        ASSERT_TRUE(shown("/Canvas/TaskPanel"));
+        EXPECT_EQ(scene::findByPath("/Canvas/TaskPanel/Text")->getComponent<TextLabel>()->text, c.task);
+        press("/Canvas/TaskPanel/Close");
+        EXPECT_FALSE(shown("/Canvas/TaskPanel"));
+        EXPECT_EQ(time::scale(), 1.0f) << "the level goes on";
+    }
+}
+
+TEST_F(LevelParts, ThePauseMenuLooksAroundWithTheFreeCameraAndComesBack) {
+    ASSERT_TRUE(engine.loadScene("Level2"));
+    engine.frame();
+    press("/Canvas/PauseButton");
+    press("/Canvas/PauseMenu/Look");
+    EXPECT_FALSE(shown("/Canvas/PauseMenu"));
+    EXPECT_TRUE(shown("/Canvas/LookBack"));
+    GameObject* rig = scene::findByPath("/Hero/FreeCamera");
+    ASSERT_TRUE(rig && rig->activeInHierarchy());
+    EXPECT_EQ(host::renderingCamera(engine.world()), rig->getComponent<Camera>()) << "the view is the rig's";
+    EXPECT_EQ(time::scale(), 0.0f) << "the level stays paused";
+
+    // Dragging to the right turns the view to the left, also while the level is paused.
+    const float yaw = rig->transform().eulerAngles().y;
+    auto& in = engine.input();
+    in.setPointer({640, 360, 0});
+    in.setPointerButton(0, true);
+    engine.frame();
+    in.setPointer({960, 360, 0});
+    engine.frames(10);
+    in.setPointerButton(0, false);
+    engine.frame();
+    const float turned = std::fmod(rig->transform().eulerAngles().y - yaw + 540.0f, 360.0f) - 180.0f;
+    EXPECT_LT(turned, -5.0f);
+    // Holding the second button and dragging up lifts it.
+    const float height = rig->transform().position().y;
+    in.setPointerButton(1, true);
+    engine.frame();
+    in.setPointer({960, 560, 0});
+    engine.frames(5);
+    in.setPointerButton(1, false);
+    engine.frame();
+    EXPECT_GT(rig->transform().position().y, height + 1);
+
+    press("/Canvas/LookBack");
+    EXPECT_FALSE(rig->activeInHierarchy());
+    EXPECT_FALSE(shown("/Canvas/LookBack"));
+    EXPECT_TRUE(shown("/Canvas/PauseMenu"));
+    EXPECT_NE(host::renderingCamera(engine.world()), rig->getComponent<Camera>());
+    press("/Canvas/PauseMenu/Resume");
+    EXPECT_EQ(time::scale(), 1.0f);
+}
+
+}  // namespace
