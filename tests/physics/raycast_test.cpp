@@ -202,7 +202,7 @@ TEST(Layers, BrokenFilesAreReportedWithTheirPlace) {
          "/layers/1: expected a layer name"},
         {R"({"layers": ["A", "A", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""]})",
          "/layers/1: expected a name not used before"},
-        {"{ nope", "expected JSON text"},
+        {"{ nope", "expected valid JSON"},
     };
     for (const Case& c : cases) {
         std::ofstream(file) << c.text;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/services.h"
+#include "host/core/json_read.h"
 #include "host/core/engine.h"
 #include "host/core/world.h"
 
@@ -39,7 +40,7 @@ struct Reader {
     void problem(const std::string& ptr, const std::string& what) { problems.push_back(file + ": " + ptr + ": expected " + what); }
 
     bool number(const json& j, const std::string& ptr, float& out, bool nonNegative = false) {
-        if (!j.is_number() || (nonNegative && j.get<double>() < 0)) {
+        if (!fitsFloat(j) || (nonNegative && j.get<double>() < 0)) {
             problem(ptr, nonNegative ? "a number of at least 0" : "a number");
             return false;
         }
@@ -61,7 +62,7 @@ struct Reader {
             if (!known) {
                 std::string list;
                 for (const char* key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
-                problem(ptr + "/" + k, "one of " + list);
+                problem(ptr + "/" + pointerKey(k), "one of " + list);
             }
         }
     }
@@ -80,7 +81,7 @@ void readParams(Reader& r, const json& j, ControllerAsset& c) {
         ControllerAsset::Param param;
         if (!p.contains("name") || !r.text(p["name"], ptr + "/name", param.name)) continue;
         if (c.param(param.name) >= 0) r.problem(ptr + "/name", "a name not used by another parameter");
-        const std::string type = p.value("type", "");
+        const std::string type = p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "";
         if (type == "bool") param.kind = ParamKind::Bool;
         else if (type == "trigger") param.kind = ParamKind::Trigger;
         else if (type == "float") param.kind = ParamKind::Float;
@@ -108,7 +109,7 @@ void readHook(Reader& r, const json& h, const std::string& ptr, ControllerAsset:
         const json& f = h["fields"];
         if (!f.is_object()) return r.problem(ptr + "/fields", "an object of field values");
         for (auto& [k, v] : f.items()) {
-            const std::string fptr = ptr + "/fields/" + k;
+            const std::string fptr = ptr + "/fields/" + pointerKey(k);
             const FieldInfo* fi = hook.cls->field(k);
             if (!fi || !fi->sceneSet || !fi->set) {
                 r.problem(fptr, "a field that " + name + " lets the controller set");
@@ -118,8 +119,8 @@ void readHook(Reader& r, const json& h, const std::string& ptr, ControllerAsset:
             bool ok = true;
             switch (fi->type) {
             case FieldType::Bool: ok = v.is_boolean() && (val.b = v.get<bool>(), true); break;
-            case FieldType::Int: ok = v.is_number_integer() && (val.i = v.get<int>(), true); break;
-            case FieldType::Float: ok = v.is_number() && (val.f = v.get<float>(), true); break;
+            case FieldType::Int: ok = fitsInt(v) && (val.i = v.get<int>(), true); break;
+            case FieldType::Float: ok = fitsFloat(v) && (val.f = v.get<float>(), true); break;
             case FieldType::Text: ok = v.is_string() && (val.s = v.get<std::string>(), true); break;
             default: ok = false;
             }
@@ -302,7 +303,7 @@ std::shared_ptr<const ControllerAsset> parseController(const json& j, const std:
     auto c = std::make_shared<ControllerAsset>();
     c->name = name;
     if (!j.is_object()) {
-        r.problem("", "an object with parameters, states and transitions");
+        r.problem("/", "an object with parameters, states and transitions");
         return nullptr;
     }
     r.onlyKeys(j, "", {"parameters", "defaultState", "states", "transitions"});
@@ -320,29 +321,24 @@ std::shared_ptr<const ControllerAsset> parseController(const json& j, const std:
 }
 
 namespace {
-bool readFileText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 std::shared_ptr<const ControllerAsset> loadControllerFile(const std::string& dir, const std::string& name,
                                                           std::vector<std::string>& problems) {
     const std::string file = "animators/" + name + ".json";
-    std::string text;
-    if (!readFileText(dir + "/" + file, text)) {
-        problems.push_back(file + ": expected a controller file (there is no controller \"" + name + "\")");
+    std::string text, why;
+    if (!readRegularFile(dir + "/" + file, text, why, kMaxContentFileBytes)) {
+        problems.push_back(file + ": /: expected a controller file (" + why + ")");
         return nullptr;
     }
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        problems.push_back(file + ": expected valid JSON");
+    auto j = parseJson(text, file, problems);
+    if (!j) return nullptr;
+    try {
+        return parseController(*j, name, file, problems);
+    } catch (const std::exception& e) {
+        // Every value is checked before it is read; a fault we did not foresee is still a problem
+        // reported, not the end of the game.
+        problems.push_back(file + ": /: expected a controller the reader can use (" + e.what() + ")");
         return nullptr;
     }
-    return parseController(j, name, file, problems);
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "frame/services.h"
 #include "host/core/engine.h"
+#include "host/core/json_read.h"
 #include "host/core/world.h"
 #include "host/scene/content.h"
 
@@ -154,16 +155,19 @@ ShapeKind shapeOf(const json& c) {
 // "layers") or a list of names in number order.
 std::map<std::string, int, std::less<>> readLayerTable(const std::string& contentDir) {
     std::map<std::string, int, std::less<>> out;
-    std::ifstream in(contentDir + "/layers.json");
-    if (!in) return out;
-    json j = json::parse(in, nullptr, false);
-    if (j.is_object() && j.contains("layers")) j = j["layers"];
-    if (j.is_array()) {
-        for (std::size_t i = 0; i < j.size(); ++i)
-            if (j[i].is_string()) out[j[i].get<std::string>()] = static_cast<int>(i);
-    } else if (j.is_object()) {
-        for (auto& [k, v] : j.items())
-            if (v.is_number_integer()) out[k] = v.get<int>();
+    std::string text, why;
+    std::vector<std::string> ignored;  // the layer file's own check reports its faults
+    if (!readRegularFile(contentDir + "/layers.json", text, why, kMaxContentFileBytes)) return out;
+    auto parsed = parseJson(text, "layers.json", ignored);
+    if (!parsed) return out;
+    const json* j = &*parsed;
+    if (j->is_object() && j->contains("layers")) j = &(*j)["layers"];
+    if (j->is_array()) {
+        for (std::size_t i = 0; i < j->size() && i < 32; ++i)
+            if ((*j)[i].is_string()) out[(*j)[i].get<std::string>()] = static_cast<int>(i);
+    } else if (j->is_object()) {
+        for (auto& [k, v] : j->items())
+            if (fitsInt(v) && v.get<int>() >= 0 && v.get<int>() < 32) out[k] = v.get<int>();
     }
     return out;
 }

@@ -1,12 +1,12 @@
 // The layer table: 32 numbered layers whose names come from content/layers.json. Layer 2 is the
 // one ray casts skip unless a mask asks for it, whatever it is called.
-#include <fstream>
 #include <memory>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "frame/services.h"
+#include "host/core/json_read.h"
 #include "host/physics/physics.h"
 
 namespace sc::host {
@@ -25,22 +25,20 @@ std::shared_ptr<const LayerTable> fallbackTable() {
 }
 
 std::shared_ptr<LayerTable> parse(const std::string& file, std::vector<std::string>& problems) {
-    std::ifstream in(file);
-    if (!in) {
-        problems.push_back(file + ": cannot be read");
+    std::string text, why;
+    if (!readRegularFile(file, text, why, kMaxContentFileBytes)) {
+        problems.push_back(file + ": /: expected a layer table file (" + why + ")");
         return nullptr;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        problems.push_back(file + ": expected JSON text");
-        return nullptr;
-    }
+    auto parsed = parseJson(text, file, problems);
+    if (!parsed) return nullptr;
+    const nlohmann::json& j = *parsed;
     if (!j.is_object() || !j.contains("layers")) {
         problems.push_back(file + ": /layers: expected an array of 32 layer names");
         return nullptr;
     }
     for (auto& [key, value] : j.items())
-        if (key != "layers") problems.push_back(file + ": /" + key + ": expected nothing but \"layers\"");
+        if (key != "layers") problems.push_back(file + ": /" + pointerKey(key) + ": expected nothing but \"layers\"");
     const auto& list = j["layers"];
     if (!list.is_array() || list.size() != 32) {
         problems.push_back(file + ": /layers: expected an array of 32 layer names (\"\" for an unnamed layer)");

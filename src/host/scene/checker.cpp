@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "frame/behaviour.h"
 #include "frame/components.h"
@@ -25,7 +27,9 @@ public:
 
     std::vector<std::string>& problems;
 
-    void problem(const std::string& pointer, const std::string& what) { problems.push_back(file_ + ": " + pointer + ": " + what); }
+    void problem(const std::string& pointer, const std::string& what) {
+        problems.push_back(file_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + what);
+    }
 
     std::unique_ptr<Node> object(const json& j, const std::string& ptr, Node* parent, int depth = 0) {
         auto node = std::make_unique<Node>();
@@ -38,11 +42,18 @@ public:
             problem(ptr, "expected objects nested less than 64 deep");
             return node;
         }
+        // Templates inside templates multiply: a few small files could ask for millions of
+        // objects. One file makes at most so many, its templates' objects included.
+        if (++objects_ > kMaxObjectsPerFile) {
+            if (objects_ == kMaxObjectsPerFile + 1)
+                problem(ptr, "expected at most " + std::to_string(kMaxObjectsPerFile) + " objects in one file, templates included");
+            return node;
+        }
         static const std::vector<std::string> keys = {"name", "tag", "layer", "active", "position", "rotation",
                                                       "scale", "template", "components", "children"};
         for (auto& [k, v] : j.items())
             if (std::find(keys.begin(), keys.end(), k) == keys.end())
-                problem(ptr + "/" + k, "expected one of name, tag, layer, active, position, rotation, scale, template, components, children");
+                problem(ptr + "/" + pointerKey(k), "expected one of name, tag, layer, active, position, rotation, scale, template, components, children");
 
         if (j.contains("template")) {
             const json& t = j["template"];
@@ -59,7 +70,7 @@ public:
                 isTemplate_ = outerTemplate;
                 node->parent = parent;
             } else {
-                problem(ptr + "/template", "expected the name of a template in templates/ (\"" + t.get<std::string>() + "\" is missing or broken)");
+                templateFault(t.get<std::string>(), ptr + "/template");
             }
         }
         if (j.contains("name")) {
@@ -74,7 +85,7 @@ public:
         }
         if (j.contains("layer")) {
             const json& l = j["layer"];
-            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) node->layer = l.get<int>();
+            if (isInt(l) && l.get<int>() >= 0 && l.get<int>() < 32) node->layer = l.get<int>();
             else if (l.is_string() && layers_.count(l.get<std::string>())) node->layer = layers_.find(l.get<std::string>())->second;
             else problem(ptr + "/layer", "expected a layer name from layers.json or a number from 0 to 31");
         }
@@ -114,7 +125,63 @@ public:
         for (auto& p : pending_) p();
     }
 
+    // The scene's own settings: only the navigation build's, each a number it can use.
+    void settings(const json& st) {
+        if (!st.is_object()) return problem("/settings", "expected an object with navigation");
+        for (auto& [k, v] : st.items()) {
+            if (k != "navigation") {
+                problem("/settings/" + pointerKey(k), "expected navigation");
+                continue;
+            }
+            if (!v.is_object()) {
+                problem("/settings/navigation", "expected an object of navigation settings");
+                continue;
+            }
+            struct Range {
+                const char* key;
+                float lo, hi;
+            };
+            static const Range ranges[] = {{"agentRadius", 0.05f, 10}, {"agentHeight", 0.1f, 20}, {"agentClimb", 0, 10},
+                                           {"agentSlope", 0, 89},      {"cellSize", 0, 10}};
+            for (auto& [nk, nv] : v.items()) {
+                const std::string at = "/settings/navigation/" + pointerKey(nk);
+                if (nk == "walkableLayers") {
+                    bool ok = nv.is_array();
+                    if (ok)
+                        for (auto& l : nv)
+                            ok = ok && ((isInt(l) && l.get<int>() >= 0 && l.get<int>() < 32) || (l.is_string() && layers_.count(l.get<std::string>())));
+                    if (!ok) problem(at, "expected a list of layer names from layers.json or numbers from 0 to 31");
+                    continue;
+                }
+                const Range* r = nullptr;
+                for (auto& c : ranges)
+                    if (nk == c.key) r = &c;
+                if (!r) problem(at, "expected one of agentRadius, agentHeight, agentClimb, agentSlope, cellSize, walkableLayers");
+                else if (!isFloat(nv) || nv.get<float>() < r->lo || nv.get<float>() > r->hi)
+                    problem(at, "expected a number from " + fmt(r->lo) + " to " + fmt(r->hi));
+            }
+        }
+    }
+
 private:
+    static std::string fmt(float v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    }
+
+    // A template that cannot be had: missing, or broken with its own problems told here too (once
+    // per file), so that the game's log shows why without a separate check.
+    void templateFault(const std::string& name, const std::string& ptr) {
+        if (!validName(name) || !fs::exists(fs::path(content_.dir()) / "templates" / (name + ".json"))) {
+            problem(ptr, "expected the name of a template in templates/ (\"" + name + "\" is missing)");
+            return;
+        }
+        problem(ptr, "expected the name of a template that loads (\"" + name + "\" is broken)");
+        if (!toldTemplates_.insert(name).second) return;
+        for (auto& line : content_.templateProblems(name)) problems.push_back(line);
+    }
+
     void component(const json& c, const std::string& ptr, Node& node) {
         if (!c.is_object() || !c.contains("kind") || !c["kind"].is_string()) {
             problem(ptr, "expected a component with a \"kind\"");
@@ -133,16 +200,16 @@ private:
             for (auto& [k, v] : c.items()) {
                 if (k == "kind" || k == "enabled") continue;
                 if ((kindName == "Button" && k == "onClick") || (kindName == "PointerEvents" && (k == "onPointerDown" || k == "onPointerUp"))) {
-                    bindings(v, ptr + "/" + k, node, plan, kindName, k);
+                    bindings(v, ptr + "/" + pointerKey(k), node, plan, kindName, k);
                     continue;
                 }
                 auto s = it->second.settings.find(k);
                 if (s == it->second.settings.end()) {
-                    problem(ptr + "/" + k, "expected a setting of " + kindName);
+                    problem(ptr + "/" + pointerKey(k), "expected a setting of " + kindName);
                     continue;
                 }
                 if (!s->second.valid(v, content_)) {
-                    problem(ptr + "/" + k, "expected " + s->second.expect);
+                    problem(ptr + "/" + pointerKey(k), "expected " + s->second.expect);
                     continue;
                 }
                 auto apply = s->second.apply;
@@ -160,14 +227,14 @@ private:
                 if (k == "kind" || k == "enabled") continue;
                 const FieldInfo* f = cls->field(k);
                 if (!f) {
-                    problem(ptr + "/" + k, "expected a field of " + kindName);
+                    problem(ptr + "/" + pointerKey(k), "expected a field of " + kindName);
                     continue;
                 }
                 if (!f->sceneSet) {
-                    problem(ptr + "/" + k, "expected a field that scenes set (" + k + " is not)");
+                    problem(ptr + "/" + pointerKey(k), "expected a field that scenes set (" + k + " is not)");
                     continue;
                 }
-                field(*f, v, ptr + "/" + k, node, plan);
+                field(*f, v, ptr + "/" + pointerKey(k), node, plan);
             }
         } else {
             problem(ptr + "/kind", "expected a component kind or a behaviour class (\"" + kindName + "\" is neither)");
@@ -188,11 +255,11 @@ private:
                 fv.b = v.get<bool>();
                 return plain(fv);
             case FieldType::Int:
-                if (!v.is_number_integer()) break;
+                if (!isInt(v)) break;
                 fv.i = v.get<int>();
                 return plain(fv);
             case FieldType::Float:
-                if (!v.is_number()) break;
+                if (!isFloat(v)) break;
                 fv.f = v.get<float>();
                 return plain(fv);
             case FieldType::Text:
@@ -212,7 +279,7 @@ private:
                 if (!v.is_string()) break;
                 const ObjectTemplate* t = content_.findTemplate(v.get<std::string>());
                 if (!t) {
-                    problem(ptr, "expected the name of a template in templates/ (\"" + v.get<std::string>() + "\" is missing or broken)");
+                    templateFault(v.get<std::string>(), ptr);
                     return {};
                 }
                 fv.tmpl.asset = t;
@@ -336,7 +403,7 @@ private:
                 else problem(p + "/class", "expected a behaviour class name");
             }
             if (b.contains("arg")) {
-                if (b["arg"].is_number_integer()) pb.arg = b["arg"].get<int>();
+                if (isInt(b["arg"])) pb.arg = b["arg"].get<int>();
                 else if (b["arg"].is_string()) pb.placement = std::make_shared<RefTarget>();
                 else problem(p + "/arg", "expected a whole number or a path to a placement");
             }
@@ -484,6 +551,8 @@ private:
     std::map<std::string, int, std::less<>> layers_;
     std::vector<std::function<void()>> pending_;
     const std::vector<std::unique_ptr<Node>>* roots_ = nullptr;
+    int objects_ = 0;
+    std::set<std::string> toldTemplates_;
 };
 Checker::Checker(Content& content, std::string file, bool isTemplate)
     : impl_(std::make_unique<CheckerImpl>(problems, content, std::move(file), isTemplate)) {}
@@ -496,5 +565,7 @@ std::unique_ptr<Node> Checker::object(const json& j, const std::string& ptr, Nod
 }
 
 void Checker::resolveAll(const std::vector<std::unique_ptr<Node>>& roots) { impl_->resolveAll(roots); }
+
+void Checker::settings(const json& st) { impl_->settings(st); }
 
 }  // namespace sc::host

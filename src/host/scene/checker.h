@@ -17,6 +17,10 @@ namespace sc::host {
 class Content;
 class CheckerImpl;
 
+// Objects one scene or template file may make, its templates' objects included. The largest
+// shipped level makes a few hundred.
+constexpr int kMaxObjectsPerFile = 10000;
+
 class Checker {
 public:
     Checker(Content& content, std::string file, bool isTemplate);
@@ -27,6 +31,8 @@ public:
     void problem(const std::string& pointer, const std::string& what);
     // One object description and its children, at JSON pointer `ptr`.
     std::unique_ptr<Node> object(const nlohmann::json& j, const std::string& ptr, Node* parent);
+    // The scene file's "settings".
+    void settings(const nlohmann::json& st);
     // References are resolved once the whole tree is known.
     void resolveAll(const std::vector<std::unique_ptr<Node>>& roots);
 

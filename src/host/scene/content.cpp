@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <thread>
 
+#include "host/core/json_read.h"
 #include "host/core/world.h"
 #include "host/scene/blueprint.h"
 #include "host/scene/checker.h"
@@ -43,27 +46,31 @@ std::shared_ptr<PreparedScene> Content::prepareText(std::string_view text, std::
     auto p = std::make_shared<PreparedScene>();
     p->fileName = std::string(fileName);
     p->name = fs::path(p->fileName).stem().string();
-    try {
-        p->json = json::parse(text);
-    } catch (const json::parse_error& e) {
-        p->problems.push_back(p->fileName + ": byte " + std::to_string(e.byte) + ": expected valid JSON (" + e.what() + ")");
-        return p;
-    }
+    auto parsed = parseJson(text, p->fileName, p->problems);
+    if (!parsed) return p;
+    p->json = std::move(*parsed);
     Checker check(*this, p->fileName, false);
     auto bp = std::make_shared<Blueprint>();
-    if (!p->json.is_object()) {
-        check.problem("", "expected an object with \"objects\"");
-    } else {
-        for (auto& [k, v] : p->json.items())
-            if (k != "objects" && k != "settings") check.problem("/" + k, "expected one of objects, settings");
-        if (!p->json.contains("objects") || !p->json["objects"].is_array()) {
-            check.problem("/objects", "expected a list of objects");
+    try {
+        if (!p->json.is_object()) {
+            check.problem("/", "expected an object with \"objects\"");
         } else {
-            const json& objs = p->json["objects"];
-            for (std::size_t i = 0; i < objs.size(); ++i)
-                bp->roots.push_back(check.object(objs[i], "/objects/" + std::to_string(i), nullptr));
-            check.resolveAll(bp->roots);
+            for (auto& [k, v] : p->json.items())
+                if (k != "objects" && k != "settings") check.problem("/" + pointerKey(k), "expected one of objects, settings");
+            if (!p->json.contains("objects") || !p->json["objects"].is_array()) {
+                check.problem("/objects", "expected a list of objects");
+            } else {
+                const json& objs = p->json["objects"];
+                for (std::size_t i = 0; i < objs.size(); ++i)
+                    bp->roots.push_back(check.object(objs[i], "/objects/" + std::to_string(i), nullptr));
+                check.resolveAll(bp->roots);
+            }
+            if (p->json.contains("settings")) check.settings(p->json["settings"]);
         }
+    } catch (const std::exception& e) {
+        // Every value is checked before it is read; this keeps a fault we did not foresee a
+        // reported problem rather than the end of the game.
+        check.problem("/", std::string("expected a scene the checker can read (") + e.what() + ")");
     }
     p->problems = std::move(check.problems);
     if (p->ok()) p->blueprint = bp;
@@ -73,15 +80,15 @@ std::shared_ptr<PreparedScene> Content::prepareText(std::string_view text, std::
 
 std::shared_ptr<PreparedScene> Content::prepare(std::string_view sceneName, World* forSubsystems) {
     std::string file = "scenes/" + std::string(sceneName) + ".json";
-    if (!sceneExists(sceneName)) {
+    std::string text, why;
+    if (!sceneExists(sceneName) || !readRegularFile(dir_ + "/" + file, text, why, kMaxContentFileBytes)) {
         auto p = std::make_shared<PreparedScene>();
         p->name = std::string(sceneName);
         p->fileName = file;
-        p->problems.push_back(file + ": expected a scene file (there is no scene \"" + std::string(sceneName) + "\")");
+        p->problems.push_back(file + ": /: expected a scene file (" +
+                              (why.empty() ? "there is no scene \"" + std::string(sceneName) + "\"" : why) + ")");
         return p;
     }
-    bool ok;
-    std::string text = readFile(dir_ + "/" + file, ok);
     auto p = prepareText(text, file, forSubsystems);
     p->name = std::string(sceneName);
     return p;
@@ -90,33 +97,41 @@ std::shared_ptr<PreparedScene> Content::prepare(std::string_view sceneName, Worl
 const ObjectTemplate* Content::findTemplate(std::string_view name) {
     std::string key(name);
     {
-        std::lock_guard lock(mutex_);
-        if (auto it = templates_.find(key); it != templates_.end()) return it->second.get();
-        if (brokenTemplates_.count(key) || loadingTemplates_.count(key)) return nullptr;
-        if (!validName(key)) return nullptr;
-        loadingTemplates_[key] = true;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (auto it = templates_.find(key); it != templates_.end()) return it->second.get();
+            if (brokenTemplates_.count(key) || !validName(key)) return nullptr;
+            auto loading = loadingTemplates_.find(key);
+            if (loading == loadingTemplates_.end()) break;
+            // A template that names itself, on the way down from itself: it can never be built.
+            if (loading->second == std::this_thread::get_id()) return nullptr;
+            // Another thread is reading it: its answer is ours.
+            templateLoaded_.wait(lock);
+        }
+        loadingTemplates_[key] = std::this_thread::get_id();
     }
     std::string file = "templates/" + key + ".json";
-    bool ok;
-    std::string text = readFile(dir_ + "/" + file, ok);
+    std::string text, why;
     std::vector<std::string> problems;
     json desc;
     auto bp = std::make_shared<Blueprint>();
     bp->isTemplate = true;
-    if (!ok) problems.push_back(file + ": expected a template file");
-    else {
+    if (!readRegularFile(dir_ + "/" + file, text, why, kMaxContentFileBytes)) {
+        problems.push_back(file + ": /: expected a template file (" + why + ")");
+    } else if (auto parsed = parseJson(text, file, problems)) {
+        desc = std::move(*parsed);
+        Checker check(*this, file, true);
         try {
-            desc = json::parse(text);
-            Checker check(*this, file, true);
             bp->roots.push_back(check.object(desc, "", nullptr));
             check.resolveAll(bp->roots);
-            problems = std::move(check.problems);
-        } catch (const json::parse_error& e) {
-            problems.push_back(file + ": byte " + std::to_string(e.byte) + ": expected valid JSON");
+        } catch (const std::exception& e) {
+            check.problem("/", std::string("expected a template the checker can read (") + e.what() + ")");
         }
+        problems = std::move(check.problems);
     }
     std::lock_guard lock(mutex_);
     loadingTemplates_.erase(key);
+    templateLoaded_.notify_all();
     if (!problems.empty()) {
         brokenTemplates_[key] = problems;
         return nullptr;
@@ -126,6 +141,15 @@ const ObjectTemplate* Content::findTemplate(std::string_view name) {
     auto* raw = t.get();
     templates_[key] = std::move(t);
     return raw;
+}
+
+std::vector<std::string> Content::templateProblems(std::string_view name) {
+    const std::string key(name);
+    std::lock_guard lock(mutex_);
+    if (auto it = loadingTemplates_.find(key); it != loadingTemplates_.end() && it->second == std::this_thread::get_id())
+        return {"templates/" + key + ".json: /: expected a template that does not contain itself"};
+    if (auto it = brokenTemplates_.find(key); it != brokenTemplates_.end()) return it->second;
+    return {};
 }
 
 // ------------------------------------------------------------------------------ checking all
@@ -139,22 +163,21 @@ std::vector<std::string> Content::checkObject(const json& desc, const std::strin
 }
 
 std::vector<std::string> Content::checkAll() {
+    // A broken template is told once, however many files name it.
     std::vector<std::string> problems;
+    std::set<std::string> told;
+    auto add = [&](const std::vector<std::string>& lines) {
+        for (auto& l : lines)
+            if (told.insert(l).second) problems.push_back(l);
+    };
     std::error_code ec;
     for (auto& e : fs::directory_iterator(fs::path(dir_) / "templates", ec)) {
         if (e.path().extension() != ".json") continue;
         std::string name = e.path().stem().string();
-        if (!findTemplate(name)) {
-            std::lock_guard lock(mutex_);
-            auto it = brokenTemplates_.find(name);
-            if (it != brokenTemplates_.end()) problems.insert(problems.end(), it->second.begin(), it->second.end());
-            else problems.push_back("templates/" + name + ".json: expected a template with a plain file name");
-        }
+        if (!validName(name)) add({"templates/" + name + ".json: /: expected a template with a plain file name"});
+        else if (!findTemplate(name)) add(templateProblems(name));
     }
-    for (auto& name : sceneNames()) {
-        auto p = prepare(name);
-        problems.insert(problems.end(), p->problems.begin(), p->problems.end());
-    }
+    for (auto& name : sceneNames()) add(prepare(name)->problems);
     return problems;
 }
 

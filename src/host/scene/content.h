@@ -11,11 +11,13 @@
 #pragma once
 
 #include <any>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -77,7 +79,11 @@ public:
     GameObject* instantiate(World& world, const ObjectTemplate& tmpl, Vec3 position, Quat rotation);
     GameObject* instantiate(World& world, const void* source, Vec3 position, Quat rotation);
 
-    // Checks every scene and template; the problems found, empty when all is well.
+    // Why a template cannot be had: its own problems (or that it contains itself); empty when
+    // it was never asked for or loaded well.
+    std::vector<std::string> templateProblems(std::string_view name);
+
+    // Checks every scene and template; the problems found, each once, empty when all is well.
     std::vector<std::string> checkAll();
     // Checks one object description (used by tests and the checker).
     std::vector<std::string> checkObject(const nlohmann::json& desc, const std::string& file);
@@ -87,7 +93,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<ObjectTemplate>, std::less<>> templates_;
     std::map<std::string, std::vector<std::string>, std::less<>> brokenTemplates_;
-    std::map<std::string, bool, std::less<>> loadingTemplates_;
+    std::map<std::string, std::thread::id, std::less<>> loadingTemplates_;  // being read, by whom
+    std::condition_variable templateLoaded_;
 };
 
 }  // namespace sc::host

@@ -2,6 +2,7 @@
 #include "host/scene/kinds.h"
 
 #include <filesystem>
+#include <cerrno>
 #include <functional>
 
 #include "frame/behaviour.h"
@@ -24,10 +25,10 @@ template <class M> Setting valueSetting(std::function<void(Component*, M)> set) 
         s.valid = [](const json& j, Content&) { return j.is_boolean(); };
     } else if constexpr (std::is_same_v<M, int>) {
         s.expect = "a whole number";
-        s.valid = [](const json& j, Content&) { return j.is_number_integer(); };
+        s.valid = [](const json& j, Content&) { return isInt(j); };
     } else if constexpr (std::is_same_v<M, float>) {
         s.expect = "a number";
-        s.valid = [](const json& j, Content&) { return j.is_number(); };
+        s.valid = [](const json& j, Content&) { return isFloat(j); };
     } else if constexpr (std::is_same_v<M, std::string>) {
         s.expect = "a text";
         s.valid = [](const json& j, Content&) { return j.is_string(); };
@@ -42,7 +43,7 @@ template <class M> Setting valueSetting(std::function<void(Component*, M)> set) 
         s.valid = [](const json& j, Content&) {
             if (!j.is_array()) return false;
             for (auto& v : j)
-                if (!v.is_number()) return false;
+                if (!isFloat(v)) return false;
             return true;
         };
     } else if constexpr (std::is_same_v<M, std::vector<Vec3>>) {
@@ -75,11 +76,11 @@ template <class T, class E> Setting enumMember(E T::*m, std::vector<std::string>
     s.expect = "one of";
     for (auto& n : names) s.expect += " \"" + n + "\"";
     s.valid = [names](const json& j, Content&) {
-        if (j.is_number_integer()) return j.get<int>() >= 0 && j.get<int>() < static_cast<int>(names.size());
+        if (j.is_number_integer()) return isInt(j) && j.get<int>() >= 0 && j.get<int>() < static_cast<int>(names.size());
         return j.is_string() && std::find(names.begin(), names.end(), j.get<std::string>()) != names.end();
     };
     s.apply = [m, names](Component* c, const json& j) {
-        int i = j.is_number_integer() ? j.get<int>()
+        int i = isInt(j) ? j.get<int>()
                                       : static_cast<int>(std::find(names.begin(), names.end(), j.get<std::string>()) - names.begin());
         static_cast<T*>(c)->*m = static_cast<E>(i);
     };
@@ -303,23 +304,31 @@ std::map<std::string, int, std::less<>> readLayers(const std::string& dir) {
     bool ok;
     std::string text = readFile(dir + "/layers.json", ok);
     if (!ok) return out;
-    json j = json::parse(text, nullptr, false);
-    if (j.is_object() && j.contains("layers")) j = j["layers"];
+    std::vector<std::string> ignored;  // the layer file's own check reports its faults
+    auto parsed = parseJson(text, "layers.json", ignored);
+    if (!parsed) return out;
+    json j = std::move(*parsed);
+    if (j.is_object() && j.contains("layers")) j = json(j["layers"]);
+    // Only the 32 layers there are: a number past them would name no layer at all.
+    auto name = [&out](const std::string& n, long number) {
+        if (number >= 0 && number < 32) out[n] = static_cast<int>(number);
+    };
     if (j.is_array()) {
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (j[i].is_string()) out[j[i].get<std::string>()] = static_cast<int>(i);
+            if (j[i].is_string()) name(j[i].get<std::string>(), static_cast<long>(i));
             else if (j[i].is_object() && j[i].contains("name") && j[i].contains("number") && j[i]["name"].is_string() &&
-                     j[i]["number"].is_number_integer())
-                out[j[i]["name"].get<std::string>()] = j[i]["number"].get<int>();
+                     isInt(j[i]["number"]))
+                name(j[i]["name"].get<std::string>(), j[i]["number"].get<int>());
         }
     } else if (j.is_object()) {
         for (auto& [k, v] : j.items()) {
-            if (v.is_number_integer()) out[k] = v.get<int>();
+            if (isInt(v)) name(k, v.get<int>());
             else if (v.is_string()) {
                 // "10": "Ground"
                 char* end = nullptr;
+                errno = 0;
                 long n = std::strtol(k.c_str(), &end, 10);
-                if (end && *end == '\0') out[v.get<std::string>()] = static_cast<int>(n);
+                if (end && *end == '\0' && errno == 0) name(v.get<std::string>(), n);
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "frame/components.h"
 #include "frame/services.h"
 #include "host/core/engine.h"
+#include "host/core/json_read.h"
 
 namespace sc::host {
 
@@ -49,7 +50,7 @@ public:
     bool number(const json& obj, const char* key, const std::string& at, float& out, float lo, float hi) {
         auto it = obj.find(key);
         if (it == obj.end()) return true;
-        if (!it->is_number()) {
+        if (!fitsFloat(*it)) {
             problem(at + "/" + key, "expected a number");
             return false;
         }
@@ -66,7 +67,7 @@ public:
         for (auto& [k, v] : obj.items()) {
             bool known = false;
             for (const char* key : keys) known = known || k == key;
-            if (!known) problem(at + "/" + k, "unknown setting (expected one of " + join(keys) + ")");
+            if (!known) problem(at + "/" + pointerKey(k), "unknown setting (expected one of " + join(keys) + ")");
         }
     }
 
@@ -126,7 +127,7 @@ public:
             for (auto& [n, k] : kWaves)
                 if (*w == n) out.wave = k, waveOk = true;
         if (!waveOk) problem(at + "/wave", "expected one of sine, square, triangle, saw, noise");
-        number(v, "start", at, out.start, 0, 600);
+        number(v, "start", at, out.start, 0, kMaxClipSeconds);
         number(v, "from", at, out.from, 1, 20000);
         out.to = out.from;
         number(v, "to", at, out.to, 1, 20000);
@@ -149,13 +150,18 @@ public:
         } else if (!v.contains("length")) {
             problem(at + "/length", "expected a length in seconds (or a list of notes)");
         } else {
-            number(v, "length", at, out.length, 0.001f, 600);
+            number(v, "length", at, out.length, 0.001f, kMaxClipSeconds);
         }
         if (!out.notes.empty()) {
-            float beats = 0;
+            double beats = 0;
             for (auto& note : out.notes) beats += note.beats;
-            out.length = beats * out.beat;
+            out.length = static_cast<float>(std::min(beats * out.beat, 1e9));
         }
+        // A clip is made whole when it is first asked for: its length bounds the time and the
+        // memory that takes.
+        if (problems_.size() == before && out.start + out.length > kMaxClipSeconds)
+            problem(at, "expected a layer that ends within " + fmt(kMaxClipSeconds) + " seconds (this one ends at " +
+                            fmt(out.start + out.length) + ")");
         return problems_.size() == before;
     }
 
@@ -230,13 +236,13 @@ std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& r
     RecipeReader read(file, problems);
     const std::size_t before = problems.size();
     if (!recipe.is_object()) {
-        read.problem("", "expected an object with \"layers\"");
+        read.problem("/", "expected an object with \"layers\"");
         return nullptr;
     }
     read.onlyKeys(recipe, "", {"about", "gain", "seconds", "layers"});
     float gain = 1, seconds = 0;
     read.number(recipe, "gain", "", gain, 0, 4);
-    read.number(recipe, "seconds", "", seconds, 0, 600);
+    read.number(recipe, "seconds", "", seconds, 0, kMaxClipSeconds);
     std::vector<Layer> layers;
     auto ls = recipe.find("layers");
     if (ls == recipe.end() || !ls->is_array() || ls->empty()) {
@@ -281,12 +287,13 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 
 std::unique_ptr<SoundClip> loadWavClip(const std::string& name, const std::string& path,
                                        std::vector<std::string>& problems) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, why;
     auto fail = [&](const std::string& what) {
         problems.push_back(path + ": " + what);
         return nullptr;
     };
+    if (!readRegularFile(path, text, why, kMaxContentFileBytes)) return fail("expected a WAV file (" + why + ")");
+    const std::vector<unsigned char> data(text.begin(), text.end());
     if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0)
         return fail("expected a RIFF WAVE file");
     int format = 0, channels = 0, rate = 0, bits = 0;
@@ -315,6 +322,8 @@ std::unique_ptr<SoundClip> loadWavClip(const std::string& name, const std::strin
     if (!pcm) return fail("has no data chunk");
     const int bytes = bits / 8;
     const std::size_t frames = pcmBytes / (static_cast<std::size_t>(bytes) * channels);
+    if (frames > static_cast<std::size_t>(kMaxClipSeconds * rate))
+        return fail("expected a clip of at most " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " seconds");
     std::vector<float> samples(frames);
     for (std::size_t f = 0; f < frames; ++f) {
         float sum = 0;
@@ -337,7 +346,7 @@ std::unique_ptr<SoundClip> loadWavClip(const std::string& name, const std::strin
             }
             sum += v;
         }
-        samples[f] = std::clamp(sum / channels, -1.0f, 1.0f);
+        samples[f] = std::isfinite(sum) ? std::clamp(sum / channels, -1.0f, 1.0f) : 0.0f;
     }
     return std::make_unique<SoundClip>(name, rate, std::move(samples));
 }
@@ -364,10 +373,16 @@ ClipLibrary::Entry& ClipLibrary::entry(const std::string& contentDir, std::strin
     const fs::path recipe = dir / (n + ".json"), wav = dir / (n + ".wav");
     std::error_code ec;
     if (fs::exists(recipe, ec)) {
-        std::ifstream in(recipe);
-        json j = json::parse(in, nullptr, false);
-        if (j.is_discarded()) e.problems.push_back(recipe.string() + ": /: expected a JSON recipe");
-        else e.clip = synthesiseClip(n, j, recipe.string(), e.problems);
+        std::string text, why;
+        if (!readRegularFile(recipe.string(), text, why, kMaxContentFileBytes))
+            e.problems.push_back(recipe.string() + ": /: expected a sound recipe (" + why + ")");
+        else if (auto j = parseJson(text, recipe.string(), e.problems)) {
+            try {
+                e.clip = synthesiseClip(n, *j, recipe.string(), e.problems);
+            } catch (const std::exception& ex) {
+                e.problems.push_back(recipe.string() + ": /: expected a recipe the reader can use (" + ex.what() + ")");
+            }
+        }
     } else if (fs::exists(wav, ec)) {
         e.clip = loadWavClip(n, wav.string(), e.problems);
     } else {

@@ -44,6 +44,8 @@ private:
 };
 
 constexpr int kRecipeSampleRate = 22050;
+// The longest clip a recipe or a WAV file may make (the music loops a few seconds).
+constexpr float kMaxClipSeconds = 120;
 
 // Makes a clip from a recipe (content/sounds/NAME.json). Each problem is appended as
 // "FILE: /json/pointer: expected ..."; with any problem the result is null.
