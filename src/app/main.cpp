@@ -3,6 +3,7 @@
 // or the autoplay bot; --check validates every scene and template and exits.
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -25,9 +26,31 @@ int main(int argc, char** argv) {
     bool check = false;
     cli.add_flag("--headless", run.headless, "run without a window (the default where there is no display)");
     cli.add_option("--scene", run.scene, "the scene to start in")->capture_default_str();
-    cli.add_option("--frames", run.frames, "how many frames to run (headless default 600; 0: until the game quits)");
-    cli.add_option("--dt", run.frameTime, "headless: seconds per frame")->capture_default_str();
-    cli.add_option("--seed", run.seed, "seed of the random source")->capture_default_str();
+    // Counts are plain digits: no sign, no fraction, nothing the parser would quietly wrap.
+    auto wholeNumber = [](std::string what) {
+        return CLI::Validator(
+            [what](std::string& text) -> std::string {
+                return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 18
+                           ? ""
+                           : "expected " + what + ", 0 or more (not \"" + text + "\")";
+            },
+            "N");
+    };
+    cli.add_option("--frames", run.frames, "how many frames to run (headless default 600; 0: until the game quits)")
+        ->check(wholeNumber("a number of frames"));
+    // A frame of no time, of negative time or of no number at all has no meaning to the
+    // simulation; more than a second a frame is not a frame rate.
+    const CLI::Validator frameTime(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !std::isfinite(v) || v <= 0 || v > 1)
+                return "expected seconds per frame above 0 and at most 1 (not \"" + text + "\")";
+            return "";
+        },
+        "SECONDS in (0, 1]");
+    cli.add_option("--dt", run.frameTime, "headless: seconds per frame")->capture_default_str()->check(frameTime);
+    cli.add_option("--seed", run.seed, "seed of the random source")->capture_default_str()->check(wholeNumber("a seed"));
     cli.add_option("--data-dir", run.dataDir, "where preferences and saves live (default: $SPINNERCITY_DATA_DIR, else the XDG data dir)");
     cli.add_option("--content", run.contentDir, "the content folder (default: the installed one, else the source tree's)");
     cli.add_option("--input", run.inputFile, "play a file of scripted input (see README)");

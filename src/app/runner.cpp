@@ -48,6 +48,15 @@ int run(const RunOptions& o) {
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     eo.headless = o.headless || !display;
 
+    // The script is read whole before anything runs: a mistake in it stops the run here.
+    Script script;
+    if (!o.inputFile.empty()) {
+        std::string error;
+        if (!script.load(o.inputFile, error)) {
+            std::cerr << error << '\n';
+            return 2;
+        }
+    }
     host::Engine engine(eo);
     Trace trace;
     if (!o.traceFile.empty() && !trace.open(engine, o.traceFile)) {
@@ -67,14 +76,6 @@ int run(const RunOptions& o) {
     }
     if (!engine.loadScene(o.scene)) {
         return 1;  // the problems are on stderr already
-    }
-    Script script;
-    if (!o.inputFile.empty()) {
-        std::string error;
-        if (!script.load(o.inputFile, error)) {
-            std::cerr << error << '\n';
-            return 1;
-        }
     }
 #ifdef SC_HAVE_DESKTOP
     if (!eo.headless) {

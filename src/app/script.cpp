@@ -1,11 +1,14 @@
 #include "app/script.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "host/core/engine.h"
+#include "host/core/json_read.h"
 #include "host/ui/ui.h"
 
 namespace sc::app {
@@ -24,41 +27,101 @@ std::string exact(float v) {
 }  // namespace
 
 bool Script::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
+    std::string text, why;
+    // Never a FIFO or a device that would hold the start up, never a file past reason.
+    if (!host::readRegularFile(path, text, why, host::kMaxContentFileBytes)) {
+        error = path + ":0: expected a file of scripted input (" + why + ")";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(text, path, error);
 }
 
+namespace {
+
+bool number(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && errno == 0 && std::isfinite(out);
+}
+
+bool wholeNumber(const std::string& text, long& out) {
+    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::strtol(text.c_str(), nullptr, 10);
+    return true;
+}
+
+// Why a command's words are wrong ("expected ..."), or empty when they make a command.
+std::string checkCommand(const std::vector<std::string>& w) {
+    auto form = [&](std::size_t args, const std::string& f) { return w.size() == args + 2 ? "" : "expected \"" + f + "\""; };
+    auto inRange = [](const std::string& t, double lo, double hi) {
+        double v = 0;
+        return number(t, v) && v >= lo && v <= hi;
+    };
+    const std::string& verb = w[1];
+    if (verb == "axis") {
+        if (auto e = form(2, "axis <name> <value from -1 to 1>"); !e.empty()) return e;
+        if (!inRange(w[3], -1, 1)) return "expected an axis value from -1 to 1 (not \"" + w[3] + "\")";
+    } else if (verb == "key") {
+        if (auto e = form(2, "key <name> down|up"); !e.empty()) return e;
+        if (w[3] != "down" && w[3] != "up") return "expected down or up (not \"" + w[3] + "\")";
+    } else if (verb == "click" || verb == "touch") {
+        if (auto e = form(1, verb + " <scene path>"); !e.empty()) return e;
+        if (w[2].front() != '/') return "expected a scene path such as /Canvas/PauseButton (not \"" + w[2] + "\")";
+    } else if (verb == "pointer") {
+        if (auto e = form(3, "pointer <x> <y> down|up|move"); !e.empty()) return e;
+        if (!inRange(w[2], -1e6, 1e6) || !inRange(w[3], -1e6, 1e6)) return "expected the pointer's x and y in screen pixels";
+        if (w[4] != "down" && w[4] != "up" && w[4] != "move") return "expected down, up or move (not \"" + w[4] + "\")";
+    } else if (verb == "screen") {
+        if (auto e = form(2, "screen <width> <height>"); !e.empty()) return e;
+        if (!inRange(w[2], 1, 16384) || !inRange(w[3], 1, 16384)) return "expected a screen width and height from 1 to 16384 pixels";
+    } else if (verb == "dt") {
+        if (auto e = form(1, "dt <seconds>"); !e.empty()) return e;
+        double v = 0;
+        if (!number(w[2], v) || v <= 0 || v > 1) return "expected seconds per frame above 0 and at most 1 (not \"" + w[2] + "\")";
+    } else {
+        return "expected one of axis, key, click, touch, pointer, screen, dt (not \"" + verb + "\")";
+    }
+    return "";
+}
+
+}  // namespace
+
+// Every line is checked as the file is read, so that a mistake stops the run before its first
+// frame with "FILE:LINE: expected ...", never half-way through or silently. A comment runs from
+// a "#" at the start of a line or after a space to its end.
 bool Script::parse(const std::string& text, const std::string& name, std::string& error) {
     std::istringstream in(text);
     std::string row;
     int n = 0;
     while (std::getline(in, row)) {
         ++n;
-        if (row.empty() || row[0] == '#') continue;
+        if (!row.empty() && row.back() == '\r') row.pop_back();
+        if (auto hash = row.find('#'); hash != std::string::npos && (hash == 0 || std::isspace(static_cast<unsigned char>(row[hash - 1]))))
+            row.resize(hash);
         std::istringstream s(row);
-        Line l;
-        std::string when;
-        bool ok = static_cast<bool>(s >> when >> l.verb);
-        if (ok && when.back() == 's') {
-            char* end = nullptr;
-            l.at = std::strtod(when.c_str(), &end);
-            ok = end && *end == 's' && end[1] == '\0' && l.at >= 0;
-        } else if (ok) {
-            char* end = nullptr;
-            l.frame = std::strtol(when.c_str(), &end, 10);
-            ok = end && *end == '\0' && l.frame >= 0;
-        }
-        if (!ok) {
-            error = name + ":" + std::to_string(n) + ": expected \"<frame> <command> ...\"";
+        std::vector<std::string> w;
+        for (std::string word; s >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& what) {
+            error = name + ":" + std::to_string(n) + ": " + what;
             return false;
+        };
+        if (w.size() < 2) return fail("expected \"<frame> <command> ...\"");
+        Line l;
+        const std::string& when = w[0];
+        if (when.back() == 's') {
+            if (!number(when.substr(0, when.size() - 1), l.at) || l.at < 0)
+                return fail("expected a time of at least 0 seconds such as 2.5s (not \"" + when + "\")");
+        } else if (!wholeNumber(when, l.frame)) {
+            return fail("expected a frame number of at least 0, or seconds such as 2.5s (not \"" + when + "\")");
         }
-        s >> l.a >> l.b >> l.c;
+        if (std::string why = checkCommand(w); !why.empty()) return fail(why);
+        l.verb = w[1];
+        if (w.size() > 2) l.a = w[2];
+        if (w.size() > 3) l.b = w[3];
+        if (w.size() > 4) l.c = w[4];
         lines_.push_back(l);
     }
     return true;

@@ -166,6 +166,12 @@ void Renderer::drawScreen(host::Engine& engine, int width, int height) {
         rect(0, 0, static_cast<float>(width), h, {0.1f, 0.1f, 0.12f, 0.95f});
         text("Advertisement", 0, h / 2, h * 0.45f, {0.9f, 0.9f, 0.9f, 1}, 1, static_cast<float>(width));
     }
+    // What the game itself has to tell the player (a save that failed), along the top.
+    if (const auto* n = engine.notice(engine.world().unscaledTime())) {
+        const float h = std::max(36.0f, height * 0.06f);
+        rect(0, height - h, static_cast<float>(width), static_cast<float>(height), {0.45f, 0.08f, 0.06f, 0.92f});
+        text(n->text, 0, height - h / 2, h * 0.45f, Color::white(), 1, static_cast<float>(width));
+    }
     if (interstitialShown(engine.world().unscaledTime())) {
         rect(0, 0, static_cast<float>(width), static_cast<float>(height), {0.05f, 0.05f, 0.08f, 0.96f});
         text("Advertisement\n(tap to close)", 0, height / 2.0f, height * 0.06f, Color::white(), 1, static_cast<float>(width));

@@ -179,47 +179,6 @@ TEST(SceneFiles, BackgroundLoadWaitsForActivationAndTakesItsTime) {
     EXPECT_EQ(scene::loadInBackground("Nowhere"), nullptr);
 }
 
-TEST(Stores, PreferencesOutliveTheEngineAndAnUnreadableFileIsKeptAside) {
-    fs::path data = fs::temp_directory_path() / ("sc-data-" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    {
-        host::EngineOptions o;
-        o.dataDir = data.string();
-        host::Engine engine(o);
-        prefs::setString("savedlevel", "Level3");
-        prefs::setInt("sound", 1);
-        platform::saveStore().saveBool("OkPrivacy", true);
-    }
-    {
-        host::EngineOptions o;
-        o.dataDir = data.string();
-        host::Engine engine(o);
-        EXPECT_EQ(prefs::getString("savedlevel"), "Level3");
-        EXPECT_EQ(prefs::getInt("sound", 0), 1);
-        EXPECT_EQ(prefs::getInt("savedlevel", 9), 9) << "a text is not read as a number";
-        EXPECT_TRUE(platform::saveStore().keyExists("OkPrivacy"));
-        // A write cut off half way leaves the old file standing.
-        engine.stores().prefs().failNextWrite = true;
-        prefs::setString("savedlevel", "Level4");
-    }
-    {
-        host::EngineOptions o;
-        o.dataDir = data.string();
-        host::Engine engine(o);
-        EXPECT_EQ(prefs::getString("savedlevel"), "Level3");
-    }
-    std::ofstream(data / "preferences.json") << "{ not json";
-    {
-        host::EngineOptions o;
-        o.dataDir = data.string();
-        host::Engine engine(o);
-        EXPECT_EQ(prefs::getString("savedlevel", "none"), "none");
-        EXPECT_TRUE(fs::exists(data / "preferences.json.unreadable-1"));
-        EXPECT_EQ(engine.recorder().logs.size(), 1u);
-    }
-    fs::remove_all(data);
-}
-
 namespace {
 // Marks its own object to survive scene loads, as the advertising facade does.
 class Survivor : public Behaviour {

@@ -44,6 +44,7 @@ void Recorder::clear() {
     sounds.clear();
     logs.clear();
     openedUrls.clear();
+    notices.clear();
     adRequests.clear();
     quitRequested = false;
 }
@@ -173,7 +174,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     }
     if (!options_.logFile.empty()) logFile_ = std::fopen(options_.logFile.c_str(), "a");
     ads_ = std::make_unique<HeadlessAds>(recorder_);
-    stores_ = std::make_unique<Stores>(dataDir, [this](const std::string& l) { warn(l); });
+    stores_ = std::make_unique<Stores>(dataDir, [this](const std::string& l) { warn(l); },
+                                       [this](const std::string& l) { notify(l); });
     auto storeWrites = [this](const char* store) {
         return [this, store](std::string_view key, const nlohmann::json& value) {
             if (!hasEventListeners()) return;
@@ -190,6 +192,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 Engine::~Engine() {
     for (auto& l : loads_) l->setAllowActivation(false);
     loads_.clear();
+    // The stores make a last try at writing what failed before, and may still log it.
+    stores_.reset();
     if (logFile_) std::fclose(logFile_);
     if (!tempDataDir_.empty()) {
         std::error_code ec;
@@ -218,6 +222,7 @@ void Engine::frame(float realSeconds) {
     }
     runPendingSwitch();
     pollBackgroundLoads();
+    if (!openers_.empty()) reapOpeners();
     input_.endFrame();
 }
 
@@ -377,20 +382,54 @@ void Engine::emitShownTexts() {
     shownTexts_ = std::move(now);
 }
 
+void Engine::notify(std::string_view line) {
+    warn(line);
+    recorder_.notices.emplace_back(line);
+    notice_ = {std::string(line), world_.unscaledTime()};
+}
+
+const Engine::Notice* Engine::notice(double now) const {
+    constexpr double kShownSeconds = 6;
+    if (notice_.text.empty() || now < notice_.since || now > notice_.since + kShownSeconds) return nullptr;
+    return &notice_;
+}
+
+bool openableAddress(std::string_view address) {
+    // Only web and mail addresses leave the game: never a file, a program or an option.
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    std::string head;
+    for (char c : address.substr(0, 8)) head += lower(c);
+    const bool scheme = head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0 || head.rfind("mailto:", 0) == 0;
+    if (!scheme || address.size() > 2048) return false;
+    for (char c : address)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 void Engine::openUrl(std::string_view address) {
+    if (!openableAddress(address)) {
+        warn("not opening \"" + std::string(address.substr(0, 200)) + "\": only http, https and mailto addresses are opened");
+        return;
+    }
     recorder_.openedUrls.emplace_back(address);
     emit("url", {{"address", std::string(address)}});
     if (options_.headless) return;
-    // The address goes to the opener as one argument: no shell ever sees it.
+    reapOpeners();
+    // The address goes to the opener as one argument: no shell ever sees it, and its scheme
+    // means it cannot be taken for an option. (xdg-open takes no "--": it would refuse it.)
     std::string a(address);
     char opener[] = "xdg-open";
     char* argv[] = {opener, a.data(), nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) openers_.push_back(pid);
+    else warn("could not open " + a);
+}
+
+void Engine::reapOpeners() {
+    for (std::size_t i = 0; i < openers_.size();) {
         int status;
-        waitpid(pid, &status, WNOHANG);
-    } else {
-        warn("could not open " + a);
+        if (waitpid(openers_[i], &status, WNOHANG) != 0) openers_.erase(openers_.begin() + static_cast<long>(i));
+        else ++i;
     }
 }
 

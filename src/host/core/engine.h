@@ -43,6 +43,9 @@ struct EngineOptions {
 };
 
 // What the headless front end records, so tests can assert on what a player would have seen.
+// Whether an address may be handed to the system: http, https or mailto, no control characters.
+bool openableAddress(std::string_view address);
+
 struct Recorder {
     struct Sound {
         std::string clip;
@@ -52,6 +55,7 @@ struct Recorder {
     std::vector<Sound> sounds;
     std::vector<std::string> logs;
     std::vector<std::string> openedUrls;
+    std::vector<std::string> notices;  // lines told to the player on screen
     std::vector<std::string> adRequests;  // "initialise", "banner bottom smart", "hide banner", "interstitial"
     bool quitRequested = false;
 
@@ -192,6 +196,17 @@ public:
     // Something wrong that a player or content author should hear of: a broken file, a missing
     // target, a store that could not be written.
     void warn(std::string_view line);
+    // Tells the player something the game itself has to say ("progress could not be saved: ...");
+    // logged too. The front end shows the latest notice for a few seconds.
+    void notify(std::string_view line);
+    struct Notice {
+        std::string text;
+        double since = 0;  // unscaled time
+    };
+    // The notice to show at unscaled time `now`, or nullptr.
+    const Notice* notice(double now) const;
+    // Hands an http:, https: or mailto: address to the system's opener; anything else is logged
+    // and dropped.
     void openUrl(std::string_view address);
     void quit();
     bool quitRequested() const { return recorder_.quitRequested; }
@@ -227,6 +242,9 @@ private:
     std::unique_ptr<Content> content_;
     World world_;
     FILE* logFile_ = nullptr;
+    Notice notice_;
+    std::vector<int> openers_;  // opener processes not yet reaped
+    void reapOpeners();
     std::vector<std::shared_ptr<class LoadOperationImpl>> loads_;
 };
 

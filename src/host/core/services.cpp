@@ -4,6 +4,7 @@
 #include "frame/platform.h"
 #include "host/scene/content.h"
 #include "host/core/engine.h"
+#include "host/core/json_read.h"
 #include "host/stores/stores.h"
 #include "host/core/subsystem.h"
 
@@ -78,11 +79,11 @@ host::JsonStore& store() { return engine().stores().prefs(); }
 }  // namespace
 int getInt(std::string_view key, int fallback) {
     auto* v = store().get(key);
-    return v && v->is_number_integer() ? v->get<int>() : fallback;
+    return v && host::fitsInt(*v) ? v->get<int>() : fallback;
 }
 float getFloat(std::string_view key, float fallback) {
     auto* v = store().get(key);
-    return v && v->is_number() ? v->get<float>() : fallback;
+    return v && host::fitsFloat(*v) ? v->get<float>() : fallback;
 }
 std::string getString(std::string_view key, std::string_view fallback) {
     auto* v = store().get(key);

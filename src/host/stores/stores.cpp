@@ -1,85 +1,186 @@
 #include "host/stores/stores.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <random>
+
+#include "host/core/json_read.h"
 
 namespace sc::host {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
-JsonStore::JsonStore(std::string path, Logger log) : path_(std::move(path)), log_(std::move(log)) { load(); }
+namespace {
+
+std::string errorText(int err) { return std::strerror(err); }
+
+// A name no one can have planted for us: the temporary file is created exclusively, so a link
+// or a file already standing under it makes the open fail instead of writing through it.
+std::string freshName(const fs::path& target) {
+    static std::mt19937_64 gen{std::random_device{}()};
+    static const char* digits = "0123456789abcdef";
+    std::string suffix;
+    std::uint64_t r = gen();
+    for (int i = 0; i < 12; ++i, r >>= 4) suffix += digits[r & 15];
+    return (target.parent_path() / ("." + target.filename().string() + ".tmp-" + suffix)).string();
+}
+
+void syncFolder(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+JsonStore::JsonStore(std::string path, Logger log, Logger tell)
+    : path_(std::move(path)), backup_(path_ + ".bak"), log_(std::move(log)), tell_(std::move(tell)) {
+    load();
+}
+
+JsonStore::~JsonStore() {
+    // The last change may have failed to reach the disk: one more try on the way out.
+    if (dirty_) flush();
+}
+
+bool JsonStore::readGood(const std::string& file, json& out, std::string& text, std::string& why) const {
+    if (!readRegularFile(file, text, why, kMaxStoreFileBytes, false)) return false;
+    std::vector<std::string> problems;
+    auto parsed = parseJson(text, file, problems, kMaxStoreDepth);
+    if (!parsed) {
+        why = problems.empty() ? "not JSON" : problems.front().substr(file.size() + 2);
+        return false;
+    }
+    if (!parsed->is_object()) {
+        why = "/: expected an object of stored values";
+        return false;
+    }
+    out = std::move(*parsed);
+    return true;
+}
+
+std::string JsonStore::setAside(const std::string& file) const {
+    std::error_code ec;
+    for (int n = 1; n <= 100; ++n) {
+        std::string aside = file + ".unreadable-" + std::to_string(n);
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        fs::rename(file, aside, ec);  // renames a link or a FIFO itself, never what it points at
+        return ec ? std::string() : aside;
+    }
+    // A hundred damaged files kept already: this one is not worth keeping too.
+    fs::remove(file, ec);
+    return std::string();
+}
 
 void JsonStore::load() {
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return;
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (in && !parsed.is_discarded() && parsed.is_object()) {
-        data_ = std::move(parsed);
+    if (!fs::exists(fs::symlink_status(path_, ec))) return;  // a first run: nothing stored yet
+    std::string text, why;
+    if (readGood(path_, data_, text, why)) {
+        onDisk_ = std::move(text);
         return;
     }
-    // Keep the unreadable file for whoever wants to look at it, and start from defaults.
-    std::string aside;
-    for (int n = 1;; ++n) {
-        aside = path_ + ".unreadable-" + std::to_string(n);
-        if (!fs::exists(aside, ec)) break;
+    data_ = json::object();
+    const std::string aside = setAside(path_);
+    if (log_) log_("store " + path_ + " could not be read (" + why + "); " + (aside.empty() ? "removed" : "kept as " + aside));
+    std::string backupWhy;
+    if (readGood(backup_, data_, text, backupWhy)) {
+        if (log_) log_("store " + path_ + " restored from " + backup_);
+        dirty_ = true;
+        commit();
+        return;
     }
-    fs::rename(path_, aside, ec);
-    if (log_) log_("store " + path_ + " could not be read; kept as " + aside + ", starting from defaults");
+    data_ = json::object();
+    if (tell_) tell_("saved progress could not be read: " + why);
 }
 
-const nlohmann::json* JsonStore::get(std::string_view key) const {
+const json* JsonStore::get(std::string_view key) const {
     auto it = data_.find(std::string(key));
     return it == data_.end() ? nullptr : &*it;
 }
 
-void JsonStore::set(std::string_view key, nlohmann::json value) {
+void JsonStore::set(std::string_view key, json value) {
     data_[std::string(key)] = std::move(value);
-    if (!write() && log_) log_("store " + path_ + " could not be written");
+    dirty_ = true;
+    commit();
     if (onWrite) onWrite(key, data_[std::string(key)]);
 }
 
-bool JsonStore::write() {
-    fs::path target(path_);
+bool JsonStore::flush() { return !dirty_ || commit(); }
+
+bool JsonStore::commit() {
+    const std::string text = data_.dump(2);
+    std::string why;
+    // The file as it stands becomes the copy one generation back; a failure there costs only
+    // that copy, never the write itself.
+    if (!onDisk_.empty() && onDisk_ != text && !writeFile(backup_, onDisk_, why) && log_)
+        log_("store " + backup_ + " could not be written (" + why + ")");
+    const bool cut = failNextWrite;
+    failNextWrite = false;
+    if (!writeFile(path_, text, why, cut)) {
+        if (log_) log_("store " + path_ + " could not be written (" + why + "); trying again at the next change");
+        if (!toldFailure_ && tell_) tell_("progress could not be saved: " + why);
+        toldFailure_ = true;
+        return false;
+    }
+    onDisk_ = text;
+    dirty_ = false;
+    if (toldFailure_ && log_) log_("store " + path_ + " written again");
+    toldFailure_ = false;
+    return true;
+}
+
+bool JsonStore::writeFile(const std::string& target, const std::string& text, std::string& why, bool cut) {
+    const fs::path to(target);
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    std::string tmp = path_ + ".tmp";
-    std::string text = data_.dump(2);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t len = failNextWrite ? text.size() / 2 : text.size();
+    if (!to.parent_path().empty()) fs::create_directories(to.parent_path(), ec);
+    std::string tmp;
+    int fd = -1;
+    for (int tries = 0; tries < 8 && fd < 0; ++tries) {
+        tmp = freshName(to);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        why = errorText(errno);
+        return false;
+    }
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        why = errorText(err);
+        return false;
+    };
+    std::size_t left = cut ? text.size() / 2 : text.size();
     const char* p = text.data();
-    std::size_t left = len;
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (failNextWrite) {
-        failNextWrite = false;
-        ::close(fd);
-        return false;  // the rename never happens: the old file stands
+    if (cut) return fail(EIO);  // the rename never happens: the old file stands
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        why = errorText(errno);
+        ::unlink(tmp.c_str());
+        return false;
     }
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) return false;
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) return false;
-    int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+        why = errorText(errno);
+        ::unlink(tmp.c_str());
+        return false;
     }
+    syncFolder(to.parent_path());
     return true;
 }
 
@@ -90,7 +191,7 @@ bool SaveFile::loadBool(std::string_view key, bool fallback) const {
 
 int SaveFile::loadInt(std::string_view key, int fallback) const {
     auto* v = store_.get(key);
-    return v && v->is_number_integer() ? v->get<int>() : fallback;
+    return v && fitsInt(*v) ? v->get<int>() : fallback;
 }
 
 std::string SaveFile::loadString(std::string_view key, std::string_view fallback) const {
@@ -98,8 +199,8 @@ std::string SaveFile::loadString(std::string_view key, std::string_view fallback
     return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
 }
 
-Stores::Stores(const std::string& dataDir, JsonStore::Logger log)
-    : prefs_(dataDir + "/preferences.json", log), save_(dataDir + "/save.json", log), saveFile_(save_) {}
+Stores::Stores(const std::string& dataDir, JsonStore::Logger log, JsonStore::Logger tell)
+    : prefs_(dataDir + "/preferences.json", log, tell), save_(dataDir + "/save.json", log, tell), saveFile_(save_) {}
 
 std::string defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/spinnercity";

@@ -1,8 +1,17 @@
 // Room stores: the preferences and save files. Uses frame/ only.
 //
 // The preferences store and the save store: small JSON files in the player's data directory.
-// Every write replaces the file atomically (temporary file, sync, rename, directory sync), so a
-// crash mid-write leaves either the old or the new file, never a torn one.
+//
+// Every write replaces the file atomically: a temporary file of a fresh name, created
+// exclusively and never through a link, in the same folder, synced and renamed over the old
+// one, and the folder synced. A crash mid-write leaves either the old or the new file, never a
+// torn one. Before each write the file as it stands is kept as NAME.bak, one generation back.
+//
+// Only a regular file is read. A damaged one (not JSON, not an object, nested past reason, too
+// long, not a regular file) is set aside as NAME.unreadable-N and the last good copy is
+// restored, so a damaged file loses nothing stored before it. A write that fails keeps what
+// was set in memory, is tried again at the next change (and when the store closes), and is told
+// to the player once until a write succeeds again.
 #pragma once
 
 #include <functional>
@@ -15,10 +24,17 @@
 
 namespace sc::host {
 
+// Stores hold flat key/value pairs; anything nested deeper than this is not one of ours.
+constexpr int kMaxStoreDepth = 32;
+
 class JsonStore {
 public:
     using Logger = std::function<void(const std::string&)>;
-    JsonStore(std::string path, Logger log);
+    // `log` takes diagnostic lines; `tell` takes the lines the player must see.
+    JsonStore(std::string path, Logger log, Logger tell = {});
+    ~JsonStore();
+    JsonStore(const JsonStore&) = delete;
+    JsonStore& operator=(const JsonStore&) = delete;
 
     bool has(std::string_view key) const { return data_.contains(std::string(key)); }
     const nlohmann::json* get(std::string_view key) const;
@@ -26,16 +42,26 @@ public:
     const std::string& path() const { return path_; }
     // Told of every write (the trace shows them).
     std::function<void(std::string_view key, const nlohmann::json& value)> onWrite;
+    // Whether everything set so far is on the disk.
+    bool saved() const { return !dirty_; }
+    // Writes what is not on the disk yet; true when all of it is.
+    bool flush();
     // Test hook: the next write fails after writing half of the temporary file, as if the
     // machine stopped there.
     bool failNextWrite = false;
 
 private:
     void load();
-    bool write();
-    std::string path_;
-    Logger log_;
+    bool readGood(const std::string& file, nlohmann::json& out, std::string& text, std::string& why) const;
+    std::string setAside(const std::string& file) const;
+    bool commit();
+    bool writeFile(const std::string& target, const std::string& text, std::string& why, bool cut = false);
+    std::string path_, backup_;
+    Logger log_, tell_;
     nlohmann::json data_ = nlohmann::json::object();
+    std::string onDisk_;  // the text of the file as it stands, when known good
+    bool dirty_ = false;
+    bool toldFailure_ = false;
 };
 
 class SaveFile : public SaveStore {
@@ -55,7 +81,7 @@ private:
 
 class Stores {
 public:
-    Stores(const std::string& dataDir, JsonStore::Logger log);
+    Stores(const std::string& dataDir, JsonStore::Logger log, JsonStore::Logger tell = {});
     JsonStore& prefs() { return prefs_; }
     JsonStore& saveData() { return save_; }
     SaveFile& saveStore() { return saveFile_; }

@@ -1,0 +1,119 @@
+// The game's command line and input scripts as a developer types them: every bad value is
+// refused before the first frame, with the flag (exit 2) or with "FILE:LINE: expected ...".
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+fs::path scratch() {
+    fs::path d = fs::temp_directory_path() / ("sc-cli-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the game with `args` (already quoted for the shell) in a data folder of its own.
+Outcome game(const std::string& args) {
+    const fs::path d = scratch();
+    const std::string cmd = std::string("SPINNERCITY_DATA_DIR='") + (d / "data").string() + "' '" SC_GAME_BINARY "' --headless " + args +
+                            " >'" + (d / "out").string() + "' 2>'" + (d / "err").string() + "' </dev/null";
+    Outcome r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(d / "out");
+    r.err = slurp(d / "err");
+    return r;
+}
+
+}  // namespace
+
+TEST(CommandLine, BadFlagValuesExitWithTwo) {
+    for (const char* args : {"--dt nan", "--dt inf", "--dt -inf", "--dt 1e30", "--dt 0", "--dt -1", "--dt abc", "--frames -5",
+                             "--frames 1.5", "--frames x", "--seed -1", "--no-such-flag"}) {
+        Outcome r = game(std::string(args) + " --frames 1");
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
+        EXPECT_EQ(r.out.find("ran "), std::string::npos) << args << ": not a single frame";
+    }
+    Outcome ok = game("--dt 0.02 --frames 3");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ok.out.find("ran 3 frames"), std::string::npos) << ok.out;
+}
+
+TEST(CommandLine, BadScriptLinesAreToldWithFileAndLineBeforeTheFirstFrame) {
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"abcs key x down", "expected a time of at least 0 seconds"},
+        {"nans key x down", "expected a time of at least 0 seconds"},
+        {"infs key x down", "expected a time of at least 0 seconds"},
+        {"-5s key x down", "expected a time of at least 0 seconds"},
+        {"-5 key x down", "expected a frame number"},
+        {"1e3 key x down", "expected a frame number"},
+        {"99999999999999999999999 key x down", "expected a frame number"},
+        {"10", "expected \"<frame> <command> ...\""},
+        {"10 jump", "expected one of axis, key, click, touch, pointer"},
+        {"10 axis Horizontal nan", "expected an axis value from -1 to 1"},
+        {"10 axis Horizontal 2", "expected an axis value from -1 to 1"},
+        {"10 axis Horizontal", "expected \"axis <name> <value from -1 to 1>\""},
+        {"10 key x sideways", "expected down or up"},
+        {"10 click Canvas/PauseButton", "expected a scene path"},
+        {"10 pointer 1 inf down", "expected the pointer's x and y"},
+        {"10 touch /A /B", "expected \"touch <scene path>\""},
+    };
+    const fs::path script = scratch() / "script.txt";
+    for (const Case& c : cases) {
+        std::ofstream(script) << "# a comment\n0 axis Horizontal 1   # right\n" << c.line << "\n";
+        Outcome r = game("--frames 5 --input '" + script.string() + "'");
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.err.rfind(script.string() + ":3: " + c.expected, 0), 0u) << c.line << " gave: " << r.err;
+        EXPECT_EQ(r.out.find("ran "), std::string::npos) << c.line;
+    }
+    std::ofstream(script) << "0 axis Horizontal 1\n2.5s key x down\n10 pointer 640 360 down\n12 pointer 640 360 up\n";
+    Outcome ok = game("--frames 5 --input '" + script.string() + "'");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    // Not a file at all, or a FIFO that nobody writes: refused at once, never waited on.
+    const fs::path fifo = scratch() / "fifo";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& p : {scratch() / "missing.txt", fifo}) {
+        Outcome r = game("--frames 5 --input '" + p.string() + "'");
+        EXPECT_EQ(r.status, 2) << p;
+        EXPECT_EQ(r.err.rfind(p.string() + ":0: expected a file of scripted input", 0), 0u) << r.err;
+    }
+}
+
+TEST(CommandLine, ARejectedSceneIsToldOnce) {
+    const fs::path content = scratch() / "content";
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "templates");
+    std::ofstream(content / "layers.json") << R"({"layers": ["Default", "", "Ignore Raycast", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""]})";
+    std::ofstream(content / "scenes" / "Broken.json") << R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})";
+    Outcome r = game("--content '" + content.string() + "' --scene Broken --frames 1");
+    EXPECT_EQ(r.status, 1);
+    const std::string line = "scenes/Broken.json: /objects/0/position/0: expected a number within range";
+    const auto first = r.err.find(line);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(line, first + 1), std::string::npos) << "told twice:\n" << r.err;
+}
