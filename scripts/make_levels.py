@@ -224,6 +224,12 @@ def hero():
                 tag="Punch", position=[0, 1.2, 1.0])
     kick = obj("KickVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.75, isTrigger=True)],
                tag="Kick", position=[0, 0.6, 1.1])
+    # In a rage each blow lands heavy as well: these stand beside the ordinary volumes and are
+    # switched with them (the giant takes the heavy blow on top, passers-by are knocked down).
+    heavy_punch = obj("HeavyPunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.7,
+                                                isTrigger=True)], tag="HPunch", position=[0, 1.2, 1.0])
+    heavy_kick = obj("HeavyKickVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.75,
+                                              isTrigger=True)], tag="HKick", position=[0, 0.6, 1.1])
     # Launch points far enough apart that the three Spinners of a throw do not touch each other.
     shooters = [obj("SpinnerShooter%d" % (i + 1), position=[x, 1.4, 1.0]) for i, x in enumerate((-0.7, 0, 0.7))]
     ray = obj("RayCaster", position=[0, 1.2, 0.6])
@@ -256,8 +262,12 @@ def hero():
              spinnerText="/Canvas/Controls/SpinnerButton/Count",
              **{"Effect%d" % n: "./Magic/Effect%d" % n for n in EFFECTS},
              **{"EffectBtn%d" % (i + 1): "/Canvas/Controls/Magic%d" % (i + 1) for i in range(4)},
-             EffectPanel="/Canvas/Controls/MagicPanel"),
-    ], [model, punch, kick] + shooters + [ray, landing] + dust + [main_cam, close_up, magic_effects(), free_camera()],
+             EffectPanel="/Canvas/Controls/MagicPanel", rageSlider="/Canvas/RageBar"),
+        comp("RageMeter", rageSlider="/Canvas/RageBar", rageButton="/Canvas/Controls/RageButton",
+             heavyPunch="./HeavyPunchVolume", heavyKick="./HeavyKickVolume", perBlow=20, duration=8),
+        comp("FallenBody"),
+    ], [model, punch, kick, heavy_punch, heavy_kick] + shooters + [ray, landing] + dust +
+        [main_cam, close_up, magic_effects(), free_camera()],
         tag="Player", layer=layer("Hero"), position=[0, 0, 0])
 
 
@@ -297,10 +307,12 @@ def enemy(name, pos, kind="brawler"):
                                       detection]))
     return obj(name, [
         comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),
-        comp("RigidBody", mass=1, freezeRotation=True, isKinematic=True),
+        # Light enough that a blow's knock-back throws him a metre or two.
+        comp("RigidBody", mass=0.5, freezeRotation=True, isKinematic=True),
         comp("Animator", controller="gunman" if gunman else "enemy"),
         comp("MinimapMarker", color=[1, 0.2, 0.2, 1]),
         comp("EnemyScript", **script),
+        comp("FallenBody"),
     ], children, tag="Enemy", layer=layer("Enemy"), position=[pos[0], 0, pos[1]], rotation=[0, 180, 0])
 
 
@@ -317,14 +329,15 @@ def giant(pos):
                           comp("DiraDetectScript", enemy="..", distancemin=3.5)]),
     ]
     return obj("Giant", [
-        comp("Collider", shape="Capsule", radius=1.2, height=6, center=[0, 3, 0]),
-        comp("RigidBody", mass=50, freezeRotation=True, isKinematic=True),
+        comp("CharacterController", radius=1.2, height=6, center=[0, 3, 0]),
+        comp("RigidBody", mass=1, freezeRotation=True, isKinematic=True),
         comp("Animator", controller="giant"),
         comp("NavAgent", speed=2, stoppingDistance=3, radius=1.2, height=6, angularSpeed=120),
         comp("NavFollow"),
         comp("MinimapMarker", color=[1, 0.5, 0, 1]),
         comp("DiraEnemyScript", target="/Hero", character="/Hero", Surrender="./Surrender", Punch="./PunchVolume",
              forceImpact=100, playerHit=10),
+        comp("FallenBody"),
     ], children, tag="Enemy", layer=layer("Enemy"), position=[pos[0], 0, pos[1]], rotation=[0, 180, 0])
 
 
@@ -411,6 +424,10 @@ def hud(level, with_mission=False, task="Beat every enemy", free_camera_path="/H
         button("JumpButton", "Jump", 0.92, 0.4, 150, 110, [call(hero_path, "Jump", "PlayerScript")]),
         button("SpinnerButton", "Spinner", 0.8, 0.32, 150, 110, [call(hero_path, "animate", "PlayerScript")]),
         button("FlyButton", "Fly", 0.68, 0.12, 150, 110, [call(gm, "flyFunction", "GameManager")], active=False),
+        # Shows once the rage bar is full; pressed, the hero's blows land heavy for a while.
+        button("RageButton", "Rage!", 0.56, 0.12, 150, 110,
+               [call(gm, "rageFull", "GameManager"), call(hero_path, "Rage", "RageMeter")],
+               color=(0.75, 0.3, 0.05, 0.9), active=False),
         hold_button("FlyUp", "Up", 0.92, 0.6, 150, 110,
                     [call("/Canvas/Controls/FlyUp", "buttonpress", "FlyUpScript")],
                     [call("/Canvas/Controls/FlyUp", "buttonpressN", "FlyUpScript")],
@@ -473,6 +490,8 @@ def hud(level, with_mission=False, task="Beat every enemy", free_camera_path="/H
         obj("Timer", [rect(0.5, 0.95, 200, 60), comp("TextLabel", text="0:00", fontSize=44)]),
         obj("HealthBar", [rect(0.2, 0.88, 360, 28), comp("Slider", minValue=0, maxValue=100, value=100),
                           comp("Image", color=[0.85, 0.1, 0.1, 1])]),
+        obj("RageBar", [rect(0.2, 0.83, 360, 16), comp("Slider", minValue=0, maxValue=100, value=0),
+                        comp("Image", color=[1, 0.55, 0.1, 1])]),
         controls, pause,
     ] + ([
         obj("MissionImage", [rect(0.5, 0.8, 700, 80), comp("Image", color=[0, 0, 0, 0.6]),
@@ -487,6 +506,7 @@ def managers(level):
     return obj("Managers", children=[
         obj("GameManager", [comp("GameManager",
                                  youWin="/Canvas/WinPanel", Dira="/Hero",
+                                 rageSlider="/Canvas/RageBar", rageButton="/Canvas/Controls/RageButton",
                                  Punch="/Canvas/Controls/PunchButton", Kick="/Canvas/Controls/KickButton",
                                  Jump="/Canvas/Controls/JumpButton", flyButton="/Canvas/Controls/FlyButton",
                                  spinnerButton="/Canvas/Controls/SpinnerButton", playerScript="/Hero",

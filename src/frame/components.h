@@ -104,6 +104,7 @@ public:
     // Engine side.
     bool grounded_ = false;
     float verticalSpeed_ = 0;
+    Vec3 shove_{};  // what forces on its rigid body left it moving at, dying away
 };
 
 struct RaycastHit {

@@ -9,7 +9,10 @@
 #include "frame/frame.h"
 #include "host/core/engine.h"
 #include "host/ui/ui.h"
+#include "enemies/DiraEnemyScript.h"
+#include "enemies/EnemyScript.h"
 #include "hero/PlayerScript.h"
+#include "hero/RageMeter.h"
 
 using namespace sc;
 
@@ -57,6 +60,29 @@ protected:
         return done();
     }
     float height() const { return hero->transform().position().y; }
+    // The hero set down `metres` in front of `other`, facing it.
+    void standBefore(GameObject* other, float metres) {
+        Vec3 at = other->transform().position();
+        Vec3 ahead = other->transform().forward();
+        ahead.y = 0;
+        hero->transform().setPosition(at + ahead.normalized() * metres);
+        hero->transform().setRotation(Quat::lookRotation(-ahead.normalized()));
+        engine.frame();
+    }
+    // One press of the punch button and the blow played out.
+    void punch() {
+        engine.click("/Canvas/Controls/PunchButton");
+        engine.runFor(0.7f);
+    }
+    // Blows thrown into the air until the rage button shows, then pressed.
+    void enrage() {
+        for (int i = 0; i < 8 && !shown("/Canvas/Controls/RageButton"); ++i) punch();
+        ASSERT_TRUE(shown("/Canvas/Controls/RageButton"));
+        engine.click("/Canvas/Controls/RageButton");
+        engine.frame();
+        ASSERT_TRUE(hero->getComponent<RageMeter>()->raging);
+        EXPECT_FALSE(shown("/Canvas/Controls/RageButton"));
+    }
     Vec3 facing() const {
         Vec3 f = hero->transform().forward();
         f.y = 0;
@@ -152,6 +178,78 @@ TEST_F(HeroKit, TheStickSteersRelativeToTheCameraAndBackTurnsTheHeroRound) {
     engine.runFor(0.3f);
     EXPECT_TRUE(hero->getComponent<Animator>()->getBool(params::Run));
     EXPECT_GT(cross(before, facing()).y, 0.3f) << "turned right while running";
+}
+
+// Heavy blows: a full rage bar lets each blow land heavy on top of the ordinary one.
+TEST_F(HeroKit, ARagingBlowAlsoLandsHeavyAndCostsTheGiantPlayerHitMore) {
+    load("Level5");
+    GameObject* giant = scene::findByPath("/Enemies/Giant");
+    ASSERT_NE(giant, nullptr);
+    auto* dira = giant->getComponent<DiraEnemyScript>();
+    enrage();
+    standBefore(giant, 2.3f);
+    const float full = dira->EnemyHealth;
+    punch();
+    EXPECT_FLOAT_EQ(dira->EnemyHealth, full - 2 * dira->playerHit) << "the ordinary blow and the heavy one";
+    // Once the rage has run out the blows are ordinary again.
+    engine.runFor(8);
+    EXPECT_FALSE(hero->getComponent<RageMeter>()->raging);
+    standBefore(giant, 2.3f);
+    const float before = dira->EnemyHealth;
+    punch();
+    EXPECT_FLOAT_EQ(dira->EnemyHealth, before - dira->playerHit);
+}
+
+TEST_F(HeroKit, ACivilianStruckByAHeavyBlowFallsIsShovedAlongAndIsGoneTwoSecondsLater) {
+    load("Level2");
+    enrage();
+    GameObject* civilian = scene::findByPath("/Street/Civilian1");
+    ASSERT_NE(civilian, nullptr);
+    standBefore(civilian, 1.3f);
+    const Vec3 before = civilian->transform().position();
+    engine.click("/Canvas/Controls/PunchButton");
+    auto* fall = civilian->findChild("Model")->getComponent<Animator>();
+    ASSERT_TRUE(until([&] { return fall->getBool("Fall"); }, 0.6f));
+    engine.runFor(0.5f);
+    EXPECT_GT(dot(civilian->transform().position() - before, facing()), 0.5f) << "shoved along the hero's facing";
+    engine.runFor(1.6f);
+    EXPECT_FALSE(civilian->activeInHierarchy());
+}
+
+// Knock-back moves the characters that ride a controller, through its sweeps: a punched
+// enemy is thrown back and lands, and a wall behind him stops him.
+TEST_F(HeroKit, APunchedEnemyIsThrownBackButNotThroughAWall) {
+    struct Case {
+        const char* where;
+        Vec3 enemyAt;        // none: where the level puts him
+        float wallFace;      // the wall's near face along the throw, or 0
+    };
+    // Level 1's northern city wall stands at z = 44.
+    for (const Case& c : {Case{"on the open square", {}, 0}, Case{"against the city wall", {0, 0, 43}, 44}}) {
+        SCOPED_TRACE(c.where);
+        load("Level1");
+        GameObject* enemy = scene::findByPath("/Enemies/Enemy1");
+        ASSERT_NE(enemy, nullptr);
+        if (c.wallFace != 0) {
+            enemy->transform().setPosition(c.enemyAt);
+            enemy->transform().setRotation(Quat::lookRotation(Vec3::back()));
+        }
+        standBefore(enemy, 1.6f);
+        const Vec3 before = enemy->transform().position();
+        punch();
+        ASSERT_TRUE(enemy->getComponent<EnemyScript>()->death);
+        engine.runFor(1);
+        const Vec3 after = enemy->transform().position();
+        EXPECT_NEAR(after.y, 0, 0.05f) << "back on the ground";
+        if (c.wallFace == 0) {
+            const float thrown = dot(after - before, facing());
+            EXPECT_GT(thrown, 1.0f);
+            EXPECT_LT(thrown, 4.0f);
+        } else {
+            EXPECT_LE(after.z, c.wallFace - 0.35f) << "stopped by the wall";
+            EXPECT_GT(after.z, before.z) << "yet thrown back as far as it let him";
+        }
+    }
 }
 
 }  // namespace

@@ -318,6 +318,7 @@ TEST_F(Fights, AnEnemyRunsAtTheHeroItSeesStrikesHimAndFallsToHisPunch) {
     }
     EXPECT_TRUE(enemy->getComponent<EnemyScript>()->death);
     EXPECT_EQ(scene::countWithTag(tags::Surrender), markers - 1);
+    stand(1);  // the blow's knock-back plays out
     const Vec3 fell = enemy->transform().position();
     stand(2);
     EXPECT_LT(distance(enemy->transform().position(), fell), 0.1f) << "a fallen enemy stays down";

@@ -2,6 +2,7 @@
 // slides along walls, climbs what is no higher than its step offset, keeps to the ground when
 // walking down steps and slopes, and is blocked by everything solid (rigid bodies and other
 // controllers included). What its sweeps meet counts as touching for contact events.
+#include <algorithm>
 #include <cmath>
 
 #include "frame/services.h"
@@ -222,6 +223,42 @@ void Physics::moveCharacter(CharacterController& cc, Vec3 motion) {
         touch.normal = me < other ? h.normal : -h.normal;
         touch.point = h.point;
         m.characterHits.push_back(touch);
+    }
+}
+
+// A shove slides the character along the ground, losing this much of its speed per second
+// (a tenth of it is left after about 0.8 s), and lifts it as far as its upward part carries.
+constexpr float kShoveDrag = 3.0f;
+constexpr float kShoveRest = 0.05f;
+
+void Physics::shoveCharacter(CharacterController& cc, Vec3 speed) {
+    if (speed.lengthSquared() == 0) return;
+    cc.shove_ = cc.shove_ + speed;
+    if (speed.y > 0) cc.grounded_ = false;
+    if (std::find(shoved_.begin(), shoved_.end(), cc.id()) == shoved_.end()) shoved_.push_back(cc.id());
+}
+
+void Physics::moveShoved(float step) {
+    World* w = World::current();
+    if (!w || shoved_.empty()) return;
+    const std::vector<ObjectId> ids = shoved_;
+    for (ObjectId id : ids) {
+        auto* cc = dynamic_cast<CharacterController*>(w->resolve(id));
+        if (!cc || !cc->live() || !cc->body) {
+            std::erase(shoved_, id);
+            continue;
+        }
+        Vec3& v = cc->shove_;
+        if (!cc->grounded_ || v.y > 0) v.y += impl_->gravity.y * step;
+        moveCharacter(*cc, v * step);
+        if (cc->grounded_ && v.y < 0) v.y = 0;
+        const float keep = std::exp(-kShoveDrag * step);
+        v.x *= keep;
+        v.z *= keep;
+        if (cc->grounded_ && v.x * v.x + v.z * v.z < kShoveRest * kShoveRest) {
+            v = {};
+            std::erase(shoved_, id);
+        }
     }
 }
 

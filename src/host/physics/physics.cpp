@@ -594,6 +594,7 @@ void Physics::sceneStarted(World&, std::any&) {
 }
 
 void Physics::sceneEnding(World&) {
+    shoved_.clear();
     impl_->touching.clear();
     impl_->characterHits.clear();
 }
@@ -604,6 +605,7 @@ void Physics::physicsStep(World& world, float step) {
     m.syncFromObjects();
     m.world->stepSimulation(step, 0, step);
     m.writeBack();
+    moveShoved(step);
     std::vector<Touch> now = m.gatherTouches();
     m.characterHits.clear();
     m.syncedFrame = -1;  // bodies moved; the next query brings followers up to date again
@@ -637,7 +639,14 @@ void Physics::rigidBodyGone(RigidBody& rb) {
 
 void Physics::addForce(RigidBody& rb, Vec3 force) {
     PhysicsBody* b = impl_->bodyOf(rb);
-    if (!b || !b->dynamic) return;
+    if (!b || !b->dynamic) {
+        // A character's body is carried by its controller: the force for one step, as it would
+        // change the body's speed, goes to the controller instead.
+        auto* cc = rb.gameObject().getComponent<CharacterController>();
+        World* w = World::current();
+        if (cc && cc->live() && w) shoveCharacter(*cc, force * (w->fixedStep() / std::max(rb.mass, 1e-4f)));
+        return;
+    }
     b->bt->applyCentralForce(toBt(force));
 }
 

@@ -80,6 +80,9 @@ public:
     void setVelocity(RigidBody& body, Vec3 v);
     // Moves the controller by `motion`, sliding along walls and climbing small steps.
     void moveCharacter(CharacterController& cc, Vec3 motion);
+    // A force on the rigid body of a character: its controller takes the speed the force would
+    // give the body in one step and is carried by it, through its sweeps, until it dies away.
+    void shoveCharacter(CharacterController& cc, Vec3 speed);
 
     // Bodies currently taking part (for tests and diagnostics).
     std::size_t bodiesInWorld() const;
@@ -90,7 +93,11 @@ public:
     Impl* impl() { return impl_.get(); }
 
 private:
+    // Carries the shoved controllers one step further.
+    void moveShoved(float step);
+
     std::unique_ptr<Impl> impl_;
+    std::vector<ObjectId> shoved_;
 };
 
 // Layers: 32 numbered layers, named in content/layers.json.
