@@ -20,21 +20,25 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "app/desktop/controllers.h"
 #include "app/desktop/mixer.h"
 #include "app/script.h"
 #include "render/renderer.h"
 #include "host/core/engine.h"
+#include "host/stores/stores.h"
+#include "host/ui/bindings.h"
 #include "host/ui/ui.h"
 
 namespace sc::app {
 
 namespace {
 
-// The names the game asks for: single letters in lower case, "Escape" (also the back key).
+// The names the game asks for: key names in lower case with underscores for spaces ("x",
+// "space", "left_shift"), and "Escape" for Escape and the system back key.
 std::string keyName(SDL_Keycode key) {
     if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) return "Escape";
     std::string n = SDL_GetKeyName(key);
-    if (n.size() == 1) n[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[0])));
+    for (char& c : n) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return n;
 }
 
@@ -47,11 +51,17 @@ struct Stick {
     Vec3 centre{}, knob{};
     float radius = 0;
 
-    void key(SDL_Keycode k, bool on) {
-        if (k == SDLK_LEFT || k == SDLK_a) left = on;
-        if (k == SDLK_RIGHT || k == SDLK_d) right = on;
-        if (k == SDLK_UP || k == SDLK_w) up = on;
-        if (k == SDLK_DOWN || k == SDLK_s) down = on;
+    // The arrows always steer; the letter keys are the player's bindings (WASD at first).
+    void key(const std::string& name, bool on) {
+        auto bound = [&](const char* action, const char* arrow) {
+            if (name == arrow) return true;
+            auto* b = host::Bindings::current();
+            return b && name == b->binding(action, host::Device::Keyboard);
+        };
+        if (bound("left", "left")) left = on;
+        if (bound("right", "right")) right = on;
+        if (bound("forward", "up")) up = on;
+        if (bound("backward", "down")) down = on;
     }
     void place(int w, int h) {
         radius = 0.12f * static_cast<float>(std::min(w, h));
@@ -95,7 +105,7 @@ bool writeScreenshot(const std::string& path, int w, int h) {
 }  // namespace
 
 int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script, InputRecording& recording) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::cerr << "cannot open the window: " << SDL_GetError() << '\n';
         return 1;
     }
@@ -123,6 +133,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
         }
         desktop::Mixer mixer;
         host::InputState& input = engine.input();
+        desktop::Controllers controllers;
+        controllers.start(engine.stores().prefs().path().substr(0, engine.stores().prefs().path().rfind('/')));
         Stick stick;
         SDL_FingerID pointerFinger = -1;
         bool pendingUp[3] = {};
@@ -167,13 +179,14 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             };
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
+                if (controllers.handle(e, input)) continue;
                 switch (e.type) {
                 case SDL_QUIT: quit = true; break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     if (e.key.repeat) break;
                     input.setKey(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-                    stick.key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+                    stick.key(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                     break;
                 case SDL_MOUSEMOTION:
                     if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers are handled as fingers
@@ -217,7 +230,9 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
                 }
             }
             if (quit) break;
-            stick.apply(input);
+            // The touch stick while it is held, else a pushed controller stick, else the keys.
+            if (stick.held || !controllers.applyMovement(input)) stick.apply(input);
+            controllers.applyLook(input);
 
             const auto t = std::chrono::steady_clock::now();
             const float real = std::min(0.1f, std::chrono::duration<float>(t - last).count());

@@ -93,11 +93,20 @@ float InputState::axis(std::string_view name) const {
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-void InputState::setKey(std::string_view key, bool held) { keys_[std::string(key)] = held; }
+void InputState::setKey(std::string_view key, bool held) {
+    keys_[std::string(key)] = held;
+    if (!held)
+        if (auto it = masked_.find(key); it != masked_.end()) masked_.erase(it);
+}
 
-bool InputState::keyHeld(std::string_view key) const {
+bool InputState::rawKeyHeld(std::string_view key) const {
     auto it = keys_.find(key);
     return it != keys_.end() && it->second;
+}
+
+bool InputState::keyHeld(std::string_view key) const {
+    if (auto a = aliases_.find(key); a != aliases_.end() && a->second) return true;
+    return rawKeyHeld(key) && !masked_.contains(key);
 }
 
 void InputState::setPointerButton(int button, bool held) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -112,7 +113,15 @@ public:
     const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
     const std::map<std::string, bool, std::less<>>& keys() const { return keys_; }
     void setKey(std::string_view key, bool held);
+    // What behaviours see: the key held and not masked, or held through an alias.
     bool keyHeld(std::string_view key) const;
+    // The key as the front end set it, whatever masks and aliases say.
+    bool rawKeyHeld(std::string_view key) const;
+    // A key press taken by something in front (a shortcut that pressed a control) is hidden
+    // from behaviours until the key is let go.
+    void mask(std::string_view key) { masked_.insert(std::string(key)); }
+    // Another key standing for this one (the back key, when the player has moved it).
+    void setAlias(std::string_view key, bool held) { aliases_[std::string(key)] = held; }
     void setPointer(Vec3 p) { pointer_ = p; }
     Vec3 pointer() const { return pointer_; }
     void setPointerButton(int button, bool held);
@@ -132,6 +141,8 @@ public:
 private:
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, bool, std::less<>> keys_;
+    std::set<std::string, std::less<>> masked_;
+    std::map<std::string, bool, std::less<>> aliases_;
     Vec3 pointer_{};
     bool held_[3] = {};
     bool wasHeld_[3] = {};

@@ -1,0 +1,213 @@
+#include "host/ui/bindings.h"
+
+#include <algorithm>
+
+#include "frame/components.h"
+#include "host/core/engine.h"
+#include "host/core/world.h"
+#include "host/stores/stores.h"
+#include "host/ui/ui.h"
+
+namespace sc::host {
+
+namespace {
+
+const bool kRegistered [[maybe_unused]] = registerSubsystem([] { return std::make_unique<Bindings>(); });
+
+const char* const kGameBackKey = "Escape";  // what behaviours ask for (the exit dialog)
+
+// Screens with no control of their own for "back" lead to the screen before them.
+const std::map<std::string, std::string, std::less<>> kBackScenes = {
+    {"GamePromo", "MainMenu"},
+    {"LoadingLevel", "Level_selection"},
+};
+
+std::string storeKey(std::string_view action, Device d) {
+    return std::string(d == Device::Pad ? "bindings.pad." : "bindings.key.") + std::string(action);
+}
+
+bool isPad(std::string_view input) { return input.rfind("pad_", 0) == 0; }
+
+std::string pathOf(const GameObject& o) {
+    std::string p;
+    for (const GameObject* g = &o; g; g = g->parent()) p = "/" + g->name() + p;
+    return p;
+}
+
+}  // namespace
+
+const std::vector<Action>& actions() {
+    static const std::vector<Action> all = {
+        {"forward", "Forward", {}, "w", ""},
+        {"backward", "Backward", {}, "s", ""},
+        {"left", "Left", {}, "a", ""},
+        {"right", "Right", {}, "d", ""},
+        {"jump", "Jump", {"/Canvas/Controls/JumpButton"}, "space", "pad_a"},
+        {"punch", "Punch", {"/Canvas/Controls/PunchButton"}, "j", "pad_x"},
+        {"kick", "Kick", {"/Canvas/Controls/KickButton"}, "k", "pad_b"},
+        {"spinner", "Spinner", {"/Canvas/Controls/SpinnerButton"}, "l", "pad_y"},
+        {"magic", "Magic", {"/Canvas/Controls/Magic1", "/Canvas/Controls/Magic2", "/Canvas/Controls/Magic3",
+                            "/Canvas/Controls/Magic4"}, "u", "pad_rightshoulder"},
+        {"chooser", "Magic chooser", {"/Canvas/Controls/MagicChooser"}, "i", "pad_leftshoulder"},
+        {"fly", "Fly", {"/Canvas/Controls/FlyButton"}, "f", "pad_dpup"},
+        {"climb", "Climb", {"/Canvas/Controls/FlyUp"}, "r", "pad_righttrigger"},
+        {"descend", "Descend", {"/Canvas/Controls/FlyDown"}, "v", "pad_lefttrigger"},
+        {"pause", "Pause", {"/Canvas/PauseButton"}, "p", "pad_start"},
+        // Whichever of these is shown in front takes the press.
+        {"back", "Back", {"/Settings/Panel/Close", "/Canvas/Leave/No", "/Canvas/PauseMenu/Resume", "/Canvas/PauseButton",
+                          "/Canvas/Back", "/Canvas/PopUp/Close"}, "Escape", "pad_back"},
+    };
+    return all;
+}
+
+const Action* findAction(std::string_view id) {
+    for (auto& a : actions())
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+Bindings* Bindings::current() {
+    auto* e = Engine::currentOrNull();
+    return e ? e->world().subsystem<Bindings>() : nullptr;
+}
+
+JsonStore* Bindings::prefs() const {
+    auto* e = Engine::currentOrNull();
+    return e ? &e->stores().prefs() : nullptr;
+}
+
+std::string Bindings::binding(std::string_view action, Device device) const {
+    if (auto* p = prefs())
+        if (auto* v = p->get(storeKey(action, device)); v && v->is_string()) return v->get<std::string>();
+    const Action* a = findAction(action);
+    return a ? (device == Device::Pad ? a->pad : a->key) : std::string();
+}
+
+void Bindings::bind(std::string_view action, Device device, std::string_view input) {
+    auto* p = prefs();
+    if (!p || !findAction(action)) return;
+    // The action that had this input before gives it up.
+    for (auto& other : actions())
+        if (other.id != action && binding(other.id, device) == input) p->set(storeKey(other.id, device), "");
+    p->set(storeKey(action, device), std::string(input));
+}
+
+void Bindings::resetToDefaults() {
+    auto* p = prefs();
+    if (!p) return;
+    for (auto& a : actions()) {
+        if (binding(a.id, Device::Keyboard) != a.key) p->set(storeKey(a.id, Device::Keyboard), a.key);
+        if (binding(a.id, Device::Pad) != a.pad) p->set(storeKey(a.id, Device::Pad), a.pad);
+    }
+}
+
+void Bindings::capture(std::string_view action, Device device) {
+    capture_ = findAction(action) ? std::string(action) : std::string();
+    captureDevice_ = device;
+}
+
+bool Bindings::held(std::string_view action) const {
+    auto* e = Engine::currentOrNull();
+    if (!e) return false;
+    for (Device d : {Device::Keyboard, Device::Pad}) {
+        const std::string b = binding(action, d);
+        if (!b.empty() && e->input().rawKeyHeld(b)) return true;
+    }
+    return false;
+}
+
+GameObject* Bindings::pressable(World& world, const Action& action) const {
+    auto* ui = world.subsystem<ScreenControls>();
+    if (!ui) return nullptr;
+    const auto views = ui->layout(world);
+    GameObject* best = nullptr;
+    std::size_t bestAt = 0;
+    for (auto& path : action.controls) {
+        GameObject* o = world.findByPath(path);
+        if (!o || !o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            if (views[i].object != o) continue;
+            // Only what a tap on its middle would press: a control under a dialog is left alone.
+            const auto& r = views[i].rect;
+            GameObject* hit = ui->controlAt(world, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+            while (hit && hit != o) hit = hit->parent();
+            if (hit && (!best || i > bestAt)) best = o, bestAt = i;
+        }
+    }
+    return best;
+}
+
+void Bindings::press(World& world, const Action& action) {
+    GameObject* o = pressable(world, action);
+    InputState& in = Engine::current().input();
+    if (!o) {
+        if (action.id != "back") return;
+        auto to = kBackScenes.find(world.sceneName);
+        if (to == kBackScenes.end()) return;
+        backTaken_ = true;
+        Engine::current().requestSceneLoad(to->second);
+        return;
+    }
+    if (action.id == "back") backTaken_ = true;
+    // Held controls (climb, descend) are held as long as the key; the rest are tapped at once.
+    if (o->getComponent<PointerEvents>()) {
+        in.queued.push_back({pathOf(*o), InputState::Press::Down});
+        pressed_[action.id] = o->id();
+    } else {
+        in.queued.push_back({pathOf(*o), InputState::Press::Click});
+    }
+}
+
+void Bindings::release(World& world, const Action& action) {
+    if (action.id == "back") backTaken_ = false;
+    auto it = pressed_.find(action.id);
+    if (it == pressed_.end()) return;
+    if (auto* o = dynamic_cast<GameObject*>(world.resolve(it->second)))
+        Engine::current().input().queued.push_back({pathOf(*o), InputState::Press::Up});
+    pressed_.erase(it);
+}
+
+void Bindings::deliverInput(World& world) {
+    auto* e = Engine::currentOrNull();
+    if (!e) return;
+    InputState& in = e->input();
+    auto wasHeld = [&](const std::string& key) {
+        auto it = was_.find(key);
+        return it != was_.end() && it->second;
+    };
+    auto heldBefore = [&](const Action& a) {
+        for (Device d : {Device::Keyboard, Device::Pad})
+            if (const std::string b = binding(a.id, d); !b.empty() && wasHeld(b)) return true;
+        return false;
+    };
+    if (!capture_.empty()) {
+        for (auto& [key, held] : in.keys()) {
+            if (!held || wasHeld(key)) continue;
+            if (key == kGameBackKey) {
+                capture_.clear();  // Escape gives up the change
+            } else if (isPad(key) == (captureDevice_ == Device::Pad)) {
+                bind(capture_, captureDevice_, key);
+                capture_.clear();
+            } else {
+                continue;
+            }
+            in.mask(key);  // the press that chose the binding does nothing more
+            was_.clear();
+            for (auto& [k, h] : in.keys()) was_[k] = h;
+            return;
+        }
+    }
+    for (auto& a : actions()) {
+        const bool now = held(a.id), before = heldBefore(a);
+        if (now && !before) press(world, a);
+        if (!now && before) release(world, a);
+    }
+    // The back key reaches the game only when nothing in front took it.
+    const bool back = held("back");
+    if (back && backTaken_) in.mask(binding("back", Device::Keyboard));
+    in.setAlias(kGameBackKey, back && !backTaken_);
+    was_.clear();
+    for (auto& [key, held] : in.keys()) was_[key] = held;
+}
+
+}  // namespace sc::host

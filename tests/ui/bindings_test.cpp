@@ -1,0 +1,144 @@
+// Keys and controller buttons on the shipped screens: each action presses the control it
+// stands for, the back key goes back wherever there is a back, and bindings can be changed and
+// are kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "frame/services.h"
+#include "host/core/engine.h"
+#include "host/ui/bindings.h"
+
+namespace {
+
+using sc::host::Bindings;
+using sc::host::Device;
+using sc::host::Engine;
+
+struct DataDir {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("sc-bindings-" + std::to_string(::getpid()) + "-" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                           .string();
+    ~DataDir() { std::filesystem::remove_all(path); }
+};
+
+std::unique_ptr<Engine> start(const std::string& scene, const std::string& dataDir) {
+    sc::host::EngineOptions o;
+    o.dataDir = dataDir;
+    auto e = std::make_unique<Engine>(o);
+    EXPECT_TRUE(e->loadScene(scene));
+    e->frames(2);
+    return e;
+}
+
+// A key pressed for one frame and let go, as a player taps it.
+void tap(Engine& e, const std::string& key) {
+    e.input().setKey(key, true);
+    e.frame();
+    e.input().setKey(key, false);
+    e.frame();
+}
+
+bool shown(Engine& e, const std::string& path) {
+    auto* o = e.world().findByPath(path);
+    return o && o->activeInHierarchy();
+}
+
+}  // namespace
+
+TEST(Bindings, PauseKeyAndBackKeyPauseAndResumeALevel) {
+    DataDir data;
+    auto e = start("Level1", data.path);
+    for (const char* pauseKey : {"p", "pad_start", "Escape"}) {
+        SCOPED_TRACE(pauseKey);
+        tap(*e, pauseKey);
+        EXPECT_TRUE(shown(*e, "/Canvas/PauseMenu"));
+        EXPECT_EQ(e->world().timeScale(), 0.0f);
+        // Back on the pause menu resumes, like its resume control.
+        tap(*e, "Escape");
+        EXPECT_FALSE(shown(*e, "/Canvas/PauseMenu"));
+        EXPECT_EQ(e->world().timeScale(), 1.0f);
+    }
+}
+
+TEST(Bindings, HoldingAKeyPressesItsControlOnce) {
+    DataDir data;
+    auto e = start("Level1", data.path);
+    e->input().setKey("p", true);
+    e->frames(30);  // held: one press, not thirty
+    EXPECT_TRUE(shown(*e, "/Canvas/PauseMenu"));
+    e->input().setKey("p", false);
+    e->frame();
+    EXPECT_TRUE(shown(*e, "/Canvas/PauseMenu"));
+}
+
+TEST(Bindings, BackGoesToTheScreenBefore) {
+    struct Case {
+        const char* scene;
+        int taps;
+        const char* after;
+    } cases[] = {
+        {"Level_selection", 1, "MainMenu"},  // its back control
+        {"GamePromo", 1, "GamePromo"},       // the first closes the pop-up over it ...
+        {"GamePromo", 2, "MainMenu"},        // ... then, with no back control, the screen before
+        {"LoadingLevel", 1, "Level_selection"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.taps));
+        DataDir data;
+        auto e = start(c.scene, data.path);
+        for (int i = 0; i < c.taps; ++i) tap(*e, "Escape");
+        e->frames(2);
+        EXPECT_EQ(e->world().sceneName, c.after);
+    }
+}
+
+TEST(Bindings, BackOnTheMainMenuOpensTheExitDialog) {
+    DataDir data;
+    auto e = start("MainMenu", data.path);
+    EXPECT_FALSE(shown(*e, "/Canvas/ExitDialog"));
+    tap(*e, "pad_back");  // the controller's back button is the back key too
+    EXPECT_TRUE(shown(*e, "/Canvas/ExitDialog"));
+    EXPECT_EQ(e->world().sceneName, "MainMenu");
+}
+
+TEST(Bindings, ARebindingIsKeptAndTheOldKeyLetGo) {
+    DataDir data;
+    {
+        auto e = start("Level1", data.path);
+        auto* b = Bindings::current();
+        ASSERT_TRUE(b);
+        b->capture("pause", Device::Keyboard);
+        tap(*e, "pad_a");  // a button is not a key: still waiting
+        EXPECT_TRUE(b->capturing());
+        tap(*e, "h");
+        EXPECT_FALSE(b->capturing());
+        EXPECT_EQ(b->binding("pause", Device::Keyboard), "h");
+        EXPECT_FALSE(shown(*e, "/Canvas/PauseMenu")) << "the key that was chosen does nothing else";
+        // A key taken from another action leaves that one without it.
+        b->bind("jump", Device::Keyboard, "h");
+        EXPECT_EQ(b->binding("pause", Device::Keyboard), "");
+        b->bind("pause", Device::Keyboard, "o");
+    }
+    auto e = start("Level1", data.path);  // the next run
+    EXPECT_EQ(Bindings::current()->binding("pause", Device::Keyboard), "o");
+    EXPECT_EQ(Bindings::current()->binding("jump", Device::Keyboard), "h");
+    tap(*e, "p");
+    EXPECT_FALSE(shown(*e, "/Canvas/PauseMenu"));
+    tap(*e, "o");
+    EXPECT_TRUE(shown(*e, "/Canvas/PauseMenu"));
+}
+
+TEST(Bindings, EscapeGivesUpAChangeOfBinding) {
+    DataDir data;
+    auto e = start("Level1", data.path);
+    auto* b = Bindings::current();
+    b->capture("pause", Device::Keyboard);
+    tap(*e, "Escape");
+    EXPECT_FALSE(b->capturing());
+    EXPECT_EQ(b->binding("pause", Device::Keyboard), "p");
+    EXPECT_FALSE(shown(*e, "/Canvas/PauseMenu"));
+}
