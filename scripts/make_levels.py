@@ -74,23 +74,43 @@ def call(target, method, cls=None, arg=None):
     return b
 
 
-def rect(ax, ay, w, h, ox=0, oy=0):
-    return comp("RectLayout", anchorX=ax, anchorY=ay, offsetX=ox, offsetY=oy, width=w, height=h)
+def rect(ax, ay, w, h, ox=0, oy=0, stretch=False):
+    r = comp("RectLayout", anchorX=ax, anchorY=ay, offsetX=ox, offsetY=oy, width=w, height=h)
+    if stretch:
+        r["stretch"] = True  # spans the whole screen: backdrops and dimmers
+    return r
 
 
-def button(name, text, ax, ay, w, h, bindings, color=(0.15, 0.15, 0.2, 0.8), extra=(), active=True, font=30):
-    comps = [rect(ax, ay, w, h), comp("Image", color=list(color)), comp("TextLabel", text=text, fontSize=font),
-             comp("Button", onClick=bindings)]
+def face(text, w, h, icon, font):
+    """The inside of a button: an icon with a small label under it (or beside it when wide)."""
+    if not icon:
+        return [], [comp("TextLabel", text=text, fontSize=font)]
+    if w > h * 1.6:
+        side = h * 0.58
+        return [obj("Icon", [rect(0, 0.5, side, side, h * 0.55), comp("Image", sprite=icon)]),
+                obj("Label", [rect(0.5, 0.5, w - h * 1.1, h * 0.8, h * 0.28), comp("TextLabel", text=text, fontSize=font)])], []
+    kids = [obj("Icon", [rect(0.5, 0.5, h * 0.5, h * 0.5, 0, h * 0.12 if text else 0), comp("Image", sprite=icon)])]
+    if text:
+        kids.append(obj("Label", [rect(0.5, 0, w * 0.9, h * 0.3, 0, h * 0.2), comp("TextLabel", text=text, fontSize=20)]))
+    return kids, []
+
+
+def button(name, text, ax, ay, w, h, bindings, color=(0.15, 0.15, 0.2, 0.8), extra=(), active=True, font=30, icon=None,
+           ox=0, oy=0):
+    kids, label = face(text, w, h, icon, font)
+    comps = [rect(ax, ay, w, h, ox, oy), comp("Image", color=list(color))] + label + [comp("Button", onClick=bindings)]
     comps.extend(extra)
-    return obj(name, comps, active=active)
+    o = obj(name, comps, kids, active=active)
+    return o
 
 
-def hold_button(name, text, ax, ay, w, h, down, up, extra=(), active=True):
+def hold_button(name, text, ax, ay, w, h, down, up, extra=(), active=True, icon=None, ox=0, oy=0):
     """A button that acts while it is held (pointer down and up)."""
-    comps = [rect(ax, ay, w, h), comp("Image", color=[0.15, 0.3, 0.5, 0.8]), comp("TextLabel", text=text, fontSize=30),
-             comp("PointerEvents", onPointerDown=down, onPointerUp=up)]
+    kids, label = face(text, w, h, icon, 30)
+    comps = [rect(ax, ay, w, h, ox, oy), comp("Image", color=[0.15, 0.3, 0.5, 0.8])] + label + [
+        comp("PointerEvents", onPointerDown=down, onPointerUp=up)]
     comps.extend(extra)
-    return obj(name, comps, active=active)
+    return obj(name, comps, kids, active=active)
 
 
 # ------------------------------------------------------------------ the city
@@ -374,13 +394,35 @@ def mission():
 
 # ------------------------------------------------------------------ screen
 
+# The HUD keeps to the corners of the screen: each group is anchored to its corner with offsets
+# in reference pixels, so on any screen shape the groups move apart and never onto each other.
+COL = (-90, -244, -398)   # the right-hand button columns, from the screen's right edge
+ROW = (85, 225, 365)      # their rows, from the bottom of the safe area
+HUD_BUTTON = (140, 110)
+
+
+def hud_button(name, text, col, row, bindings, icon, **kw):
+    return button(name, text, 1, 0, HUD_BUTTON[0], HUD_BUTTON[1], bindings, ox=COL[col], oy=ROW[row], icon=icon,
+                  color=kw.pop("color", (0.12, 0.14, 0.2, 0.78)), **kw)
+
+
+def card(w, h, color=(0.1, 0.11, 0.16, 0.96)):
+    return obj("Card", [rect(0.5, 0.5, w, h), comp("Image", sprite="panel", color=list(color))])
+
+
+def dimmer(alpha=0.55):
+    return [rect(0.5, 0.5, 1280, 720, stretch=True), comp("Image", color=[0, 0, 0, alpha])]
+
+
 def task_panel(task):
     """What the level asks, shown as it starts; its button closes it."""
-    return obj("TaskPanel", [rect(0.5, 0.6, 760, 220), comp("Image", color=[0.05, 0.08, 0.15, 0.9])], [
-        obj("Heading", [rect(0.5, 0.82, 700, 50), comp("TextLabel", text="Your task", fontSize=32)]),
-        obj("Text", [rect(0.5, 0.55, 720, 70), comp("TextLabel", text=task, fontSize=46)]),
-        button("Close", "OK", 0.5, 0.18, 200, 64, [call("/Canvas/TaskPanel/Close", "close", "TaskCloseScript")],
-               extra=[comp("TaskCloseScript", image="/Canvas/TaskPanel")], color=(0.15, 0.45, 0.25, 1)),
+    return obj("TaskPanel", dimmer(0.35), [
+        card(760, 240),
+        obj("Heading", [rect(0.5, 0.5, 700, 50, 0, 78), comp("TextLabel", text="Your task", fontSize=32)]),
+        obj("Text", [rect(0.5, 0.5, 720, 70, 0, 18), comp("TextLabel", text=task, fontSize=46)]),
+        button("Close", "OK", 0.5, 0.5, 200, 64, [call("/Canvas/TaskPanel/Close", "close", "TaskCloseScript")],
+               extra=[comp("TaskCloseScript", image="/Canvas/TaskPanel")], color=(0.15, 0.55, 0.25, 1), icon="tick",
+               oy=-70),
     ])
 
 
@@ -390,20 +432,22 @@ def task_panel(task):
 # close_dialogue hides one.
 def look_button(camera):
     here = "/Canvas/PauseMenu/Look"
-    return button("Look", "Look around", 0.5, 0.1, 320, 80, [
+    return button("Look", "Look around", 0.5, 0.5, 320, 80, [
         call(here, "back", "backtomain"), call(here, "OnMouseDown", "Pause"),
         call(here, "OnMouseDown", "close_dialogue")],
         extra=[comp("backtomain", exitGUI=camera), comp("Pause", pausemenu="/Canvas/LookBack"),
-               comp("close_dialogue", dialogbox="/Canvas/PauseMenu")])
+               comp("close_dialogue", dialogbox="/Canvas/PauseMenu")], icon="more", oy=-200,
+        color=(0.3, 0.3, 0.5, 1))
 
 
 def look_back(camera):
     here = "/Canvas/LookBack"
-    return button("LookBack", "Back", 0.08, 0.08, 160, 80, [
+    # Top left, under the health bar: the stick keeps the bottom-left corner.
+    return button("LookBack", "Back", 0, 1, 160, 80, [
         call(here, "no", "backtomain"), call(here, "OnMouseDown", "Pause"),
         call(here, "OnMouseDown", "close_dialogue")],
         extra=[comp("backtomain", exitGUI=camera), comp("Pause", pausemenu="/Canvas/PauseMenu"),
-               comp("close_dialogue", dialogbox="/Canvas/LookBack")], active=False)
+               comp("close_dialogue", dialogbox="/Canvas/LookBack")], active=False, icon="back", ox=100, oy=-190)
 
 
 def free_camera():
@@ -414,90 +458,115 @@ def free_camera():
                active=False, position=[0, 6, -10], rotation=[20, 0, 0])
 
 
-def hud(level, with_mission=False, task="Beat every enemy", free_camera_path="/Hero/FreeCamera"):
+def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", free_camera_path="/Hero/FreeCamera"):
     nxt = "Level%d" % min(level + 1, LEVELS)
     gm = "/Managers/GameManager"
     hero_path = "/Hero"
     controls = obj("Controls", children=[
-        button("PunchButton", "Punch", 0.92, 0.2, 150, 110, [call(hero_path, "Punch", "PlayerScript")]),
-        button("KickButton", "Kick", 0.8, 0.12, 150, 110, [call(hero_path, "Kick", "PlayerScript")]),
-        button("JumpButton", "Jump", 0.92, 0.4, 150, 110, [call(hero_path, "Jump", "PlayerScript")]),
-        button("SpinnerButton", "Spinner", 0.8, 0.32, 150, 110, [call(hero_path, "animate", "PlayerScript")]),
-        button("FlyButton", "Fly", 0.68, 0.12, 150, 110, [call(gm, "flyFunction", "GameManager")], active=False),
+        hud_button("PunchButton", "Punch", 0, 0, [call(hero_path, "Punch", "PlayerScript")], "punch",
+                   color=(0.75, 0.2, 0.15, 0.85)),
+        hud_button("KickButton", "Kick", 1, 0, [call(hero_path, "Kick", "PlayerScript")], "kick",
+                   color=(0.85, 0.45, 0.1, 0.85)),
+        hud_button("JumpButton", "Jump", 0, 1, [call(hero_path, "Jump", "PlayerScript")], "jump",
+                   color=(0.15, 0.5, 0.3, 0.85)),
+        hud_button("SpinnerButton", "Spinner", 1, 1, [call(hero_path, "animate", "PlayerScript")], "spinner",
+                   color=(0.15, 0.4, 0.7, 0.85)),
+        hud_button("FlyButton", "Fly", 2, 0, [call(gm, "flyFunction", "GameManager")], "fly",
+                   color=(0.2, 0.55, 0.75, 0.85)),
         # Shows once the rage bar is full; pressed, the hero's blows land heavy for a while.
-        button("RageButton", "Rage!", 0.56, 0.12, 150, 110,
-               [call(gm, "rageFull", "GameManager"), call(hero_path, "Rage", "RageMeter")],
-               color=(0.75, 0.3, 0.05, 0.9), active=False),
-        hold_button("FlyUp", "Up", 0.92, 0.6, 150, 110,
+        hud_button("RageButton", "Rage!", 1, 2, [call(gm, "rageFull", "GameManager"), call(hero_path, "Rage", "RageMeter")],
+                   "punch", color=(0.85, 0.35, 0.05, 0.92), active=False),
+        hold_button("FlyUp", "Up", 1, 0, HUD_BUTTON[0], HUD_BUTTON[1],
                     [call("/Canvas/Controls/FlyUp", "buttonpress", "FlyUpScript")],
                     [call("/Canvas/Controls/FlyUp", "buttonpressN", "FlyUpScript")],
-                    extra=[comp("FlyUpScript", tron=hero_path, upSpeed=8)], active=False),
-        hold_button("FlyDown", "Down", 0.92, 0.2, 150, 110,
+                    extra=[comp("FlyUpScript", tron=hero_path, upSpeed=8)], active=False, icon="up",
+                    ox=COL[0], oy=ROW[2]),
+        hold_button("FlyDown", "Down", 1, 0, HUD_BUTTON[0], HUD_BUTTON[1],
                     [call("/Canvas/Controls/FlyDown", "buttonpress", "FlyDown")],
                     [call("/Canvas/Controls/FlyDown", "buttonpressN", "FlyDown")],
                     extra=[comp("FlyDown", tron=hero_path, downSpeed=8, rayheight=1.2, groundCheck=hero_path)],
-                    active=False),
+                    active=False, icon="down", ox=COL[0], oy=ROW[0]),
     ])
     # One magic button shows at a time; the chooser swaps it for another.
     for i, attack in enumerate(MAGIC_ATTACKS):
         controls["children"].append(
-            button("Magic%d" % (i + 1), "Magic %d" % (i + 1), 0.68, 0.32, 150, 110,
-                   [call(hero_path, "MajicEffect1", "PlayerScript", arg=attack)], color=(0.35, 0.1, 0.45, 0.85),
-                   active=i == 0, font=26))
-    controls["children"].append(button("MagicChooser", "...", 0.68, 0.45, 80, 50,
-                                       [call(hero_path, "EffectPanelTurnOn", "PlayerScript")], font=26))
-    controls["children"].append(obj("MagicPanel", [rect(0.5, 0.5, 700, 170), comp("Image", color=[0.1, 0.05, 0.15, 0.9])], [
-        button("Choice%d" % (i + 1), "Magic %d" % (i + 1), 0.14 + 0.24 * i, 0.5, 150, 110,
-               [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=i + 1)], color=(0.35, 0.1, 0.45, 1), font=26)
+            hud_button("Magic%d" % (i + 1), "Magic %d" % (i + 1), 2, 1,
+                       [call(hero_path, "MajicEffect1", "PlayerScript", arg=attack)], "magic",
+                       color=(0.42, 0.12, 0.55, 0.88), active=i == 0))
+    controls["children"].append(button("MagicChooser", "", 1, 0, 80, 50,
+                                       [call(hero_path, "EffectPanelTurnOn", "PlayerScript")], icon="dots",
+                                       ox=COL[2], oy=ROW[2] - 15))
+    # The chooser's panel opens above the thumbs' reach, clear of the buttons and the mission text.
+    controls["children"].append(obj("MagicPanel", [rect(0.5, 1, 560, 170, -100, -320),
+                                                   comp("Image", sprite="panel", color=[0.1, 0.05, 0.15, 0.92])], [
+        button("Choice%d" % (i + 1), "Magic %d" % (i + 1), 0.5, 0.5, 120, 100,
+               [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=i + 1)], color=(0.42, 0.12, 0.55, 1),
+               icon="magic", ox=-202.5 + 135 * i)
         for i in range(4)], active=False))
-    # The Spinner count sits on its button.
-    controls["children"][3]["children"] = [obj("Count", [rect(0.5, 0.5, 60, 40, 55, 40),
-                                                         comp("TextLabel", text="15", fontSize=24)])]
-    pause_menu = obj("PauseMenu", [rect(0.5, 0.5, 1280, 720), comp("Image", color=[0, 0, 0, 0.6])], [
-        obj("Title", [rect(0.5, 0.75, 600, 100), comp("TextLabel", text="Paused", fontSize=64)]),
-        button("Resume", "Resume", 0.5, 0.55, 320, 90,
+    # The Spinner stock sits in a badge on its button.
+    spinner = controls["children"][3]
+    spinner["children"].append(obj("Stock", [rect(1, 1, 48, 34, -18, -10), comp("Image", sprite="round",
+                                                                                 color=[0.05, 0.06, 0.1, 0.85])]))
+    spinner["children"].append(obj("Count", [rect(1, 1, 48, 34, -18, -10), comp("TextLabel", text="15", fontSize=22)]))
+    pause_menu = obj("PauseMenu", dimmer(0.6), [
+        card(440, 600),
+        obj("Title", [rect(0.5, 0.5, 400, 90, 0, 235), comp("TextLabel", text="Paused", fontSize=60)]),
+        button("Resume", "Resume", 0.5, 0.5, 320, 90,
                [call("/Canvas/PauseMenu/Resume", "OnMouseDown", "resume")],
-               extra=[comp("resume", pausemenu="/Canvas/PauseMenu")]),
-        button("Restart", "Restart", 0.5, 0.4, 320, 90, [call("/Canvas/PauseMenu/Restart", "OnMouseDown", "restartlevel")],
-               extra=[comp("restartlevel")]),
-        button("Home", "Home", 0.5, 0.25, 320, 90, [call("/Canvas/PauseMenu/Home", "back", "backtomain")],
-               extra=[comp("backtomain", exitGUI="/Canvas/Leave", pausemenu="/Canvas/PauseMenu")]),
+               extra=[comp("resume", pausemenu="/Canvas/PauseMenu")], icon="play", oy=130, color=(0.15, 0.55, 0.25, 1)),
+        button("Restart", "Restart", 0.5, 0.5, 320, 90, [call("/Canvas/PauseMenu/Restart", "OnMouseDown", "restartlevel")],
+               extra=[comp("restartlevel")], icon="restart", oy=25, color=(0.2, 0.35, 0.65, 1)),
+        button("Home", "Home", 0.5, 0.5, 320, 90, [call("/Canvas/PauseMenu/Home", "back", "backtomain")],
+               extra=[comp("backtomain", exitGUI="/Canvas/Leave", pausemenu="/Canvas/PauseMenu")], icon="home", oy=-80,
+               color=(0.35, 0.35, 0.42, 1)),
         look_button(free_camera_path),
     ], active=False)
-    leave = obj("Leave", [rect(0.5, 0.5, 700, 360), comp("Image", color=[0.05, 0.05, 0.1, 0.9])], [
-        obj("Question", [rect(0.5, 0.7, 640, 80), comp("TextLabel", text="Leave the level?", fontSize=44)]),
-        button("Yes", "Yes", 0.3, 0.25, 220, 90, [call("/Canvas/PauseMenu/Home", "yes", "backtomain")]),
-        button("No", "No", 0.7, 0.25, 220, 90, [call("/Canvas/PauseMenu/Home", "no", "backtomain")]),
+    leave = obj("Leave", dimmer(0.5), [
+        card(700, 360),
+        obj("Question", [rect(0.5, 0.5, 640, 80, 0, 80), comp("TextLabel", text="Leave the level?", fontSize=44)]),
+        button("Yes", "Yes", 0.5, 0.5, 220, 90, [call("/Canvas/PauseMenu/Home", "yes", "backtomain")], icon="home",
+               ox=-130, oy=-70, color=(0.6, 0.2, 0.15, 1)),
+        button("No", "No", 0.5, 0.5, 220, 90, [call("/Canvas/PauseMenu/Home", "no", "backtomain")], icon="back",
+               ox=130, oy=-70, color=(0.35, 0.35, 0.42, 1)),
     ], active=False)
-    win = obj("WinPanel", [rect(0.5, 0.5, 1280, 720), comp("Image", color=[0.05, 0.2, 0.05, 0.75])], [
-        obj("Title", [rect(0.5, 0.7, 800, 120), comp("TextLabel", text="Level complete!", fontSize=72)]),
-        button("Next", "Next level", 0.5, 0.4, 360, 100, [call("/Canvas/WinPanel/Next", "nextlevel", "resume")],
-               extra=[comp("resume", levelname=nxt)], color=(0.15, 0.55, 0.2, 1)),
-        button("Home", "Home", 0.5, 0.22, 300, 90, [call("/Canvas/WinPanel/Home", "OnMouseDown", "mainlevel")],
-               extra=[comp("mainlevel")]),
+    win = obj("WinPanel", dimmer(0.5), [
+        card(620, 520, (0.08, 0.16, 0.1, 0.96)),
+        obj("Title", [rect(0.5, 0.5, 560, 100, 0, 185), comp("TextLabel", text="Level complete!", fontSize=60)]),
+    ] + [obj("Star%d" % (i + 1), [rect(0.5, 0.5, 90 if i == 1 else 72, 90 if i == 1 else 72, (i - 1) * 100,
+                                       90 if i == 1 else 75), comp("Image", sprite="star", color=[1, 0.82, 0.2, 1])])
+         for i in range(3)] + [
+        button("Next", "Next level", 0.5, 0.5, 360, 100, [call("/Canvas/WinPanel/Next", "nextlevel", "resume")],
+               extra=[comp("resume", levelname=nxt)], color=(0.15, 0.6, 0.22, 1), icon="next", oy=-45),
+        button("Home", "Home", 0.5, 0.5, 300, 90, [call("/Canvas/WinPanel/Home", "OnMouseDown", "mainlevel")],
+               extra=[comp("mainlevel")], icon="home", oy=-165, color=(0.35, 0.35, 0.42, 1)),
     ], active=False)
-    lose = obj("LosePanel", [rect(0.5, 0.5, 1280, 720), comp("Image", color=[0.25, 0.03, 0.03, 0.75])], [
-        obj("Title", [rect(0.5, 0.7, 800, 120), comp("TextLabel", text="You lost", fontSize=72)]),
-        button("Restart", "Restart", 0.5, 0.4, 320, 100, [call("/Canvas/LosePanel/Restart", "OnMouseDown", "restartlevel")],
-               extra=[comp("restartlevel")], color=(0.6, 0.2, 0.1, 1)),
-        button("Home", "Home", 0.5, 0.22, 300, 90, [call("/Canvas/LosePanel/Home", "OnMouseDown", "mainlevel")],
-               extra=[comp("mainlevel")]),
+    lose = obj("LosePanel", dimmer(0.55), [
+        card(620, 470, (0.2, 0.06, 0.06, 0.96)),
+        obj("Title", [rect(0.5, 0.5, 560, 100, 0, 150), comp("TextLabel", text="You lost", fontSize=64)]),
+        button("Restart", "Restart", 0.5, 0.5, 320, 100, [call("/Canvas/LosePanel/Restart", "OnMouseDown", "restartlevel")],
+               extra=[comp("restartlevel")], color=(0.75, 0.25, 0.12, 1), icon="restart", oy=10),
+        button("Home", "Home", 0.5, 0.5, 300, 90, [call("/Canvas/LosePanel/Home", "OnMouseDown", "mainlevel")],
+               extra=[comp("mainlevel")], icon="home", oy=-115, color=(0.35, 0.35, 0.42, 1)),
     ], active=False)
-    pause = button("PauseButton", "II", 0.8, 0.93, 80, 80, [call("/Canvas/PauseButton", "OnMouseDown", "Pause")],
-                   extra=[comp("Pause", pausemenu="/Canvas/PauseMenu")])
-    return obj("Canvas", [comp("Canvas", referenceWidth=1280, referenceHeight=720)], [
-        obj("Level", [rect(0.08, 0.95, 220, 50), comp("TextLabel", text="Level %d" % level, fontSize=32)]),
-        obj("Timer", [rect(0.5, 0.95, 200, 60), comp("TextLabel", text="0:00", fontSize=44)]),
-        obj("HealthBar", [rect(0.2, 0.88, 360, 28), comp("Slider", minValue=0, maxValue=100, value=100),
+    pause = button("PauseButton", "", 1, 1, 80, 80, [call("/Canvas/PauseButton", "OnMouseDown", "Pause")],
+                   extra=[comp("Pause", pausemenu="/Canvas/PauseMenu")], icon="pause", ox=-60, oy=-55)
+    top = [
+        obj("Level", [rect(0, 1, 220, 46, 130, -38), comp("TextLabel", text="Level %d" % level, fontSize=32,
+                                                          align="Left")]),
+        obj("Timer", [rect(0.5, 1, 200, 60, 0, -45), comp("TextLabel", text="0:00", fontSize=44)]),
+        obj("HealthBar", [rect(0, 1, 360, 30, 210, -92), comp("Slider", minValue=0, maxValue=100, value=100),
                           comp("Image", color=[0.85, 0.1, 0.1, 1])]),
-        obj("RageBar", [rect(0.2, 0.83, 360, 16), comp("Slider", minValue=0, maxValue=100, value=0),
-                        comp("Image", color=[1, 0.55, 0.1, 1])]),
-        controls, pause,
-    ] + ([
-        obj("MissionImage", [rect(0.5, 0.8, 700, 80), comp("Image", color=[0, 0, 0, 0.6]),
-                             comp("TextLabel", text="Free the hostage!", fontSize=44)], active=False),
-        obj("MissionDone", [rect(0.5, 0.8, 700, 80), comp("Image", color=[0, 0.2, 0, 0.6]),
-                            comp("TextLabel", text="Hostage freed!", fontSize=44)], active=False),
+        obj("Minimap", [rect(1, 1, 180, 180, -200, -105), comp("Minimap", range=60)]),
+    ]
+    if with_giant:
+        top.append(obj("GiantBar", [rect(0.5, 1, 420, 26, 0, -100), comp("Image", color=[0.95, 0.45, 0.1, 1]),
+                                    comp("HealthGauge", source="/Enemies/Giant")], [
+            obj("Name", [rect(0.5, 0.5, 200, 22), comp("TextLabel", text="GIANT", fontSize=18)])]))
+    return obj("Canvas", [comp("Canvas", referenceWidth=1280, referenceHeight=720)], top + [controls, pause] + ([
+        obj("MissionImage", [rect(0.5, 1, 640, 70, 0, -175), comp("Image", sprite="panel", color=[0, 0, 0, 0.6]),
+                             comp("TextLabel", text="Free the hostage!", fontSize=40)], active=False),
+        obj("MissionDone", [rect(0.5, 1, 640, 70, 0, -175), comp("Image", sprite="panel", color=[0, 0.2, 0, 0.6]),
+                            comp("TextLabel", text="Hostage freed!", fontSize=40)], active=False),
     ] if with_mission else []) + [task_panel(task), pause_menu, look_back(free_camera_path), leave, win, lose])
 
 
@@ -562,8 +631,8 @@ def level(n):
     district = n - 1
     objects = [sun(), ground(half, district, plan.get("bombs", False)), city_edge(half),
                city_blocks(half, rng, plaza, district), hero(), audio(), managers(n),
-               hud(n, plan.get("mission", False), task=plan.get("task", "Free the hostage" if plan.get("mission") else
-                                                              "Beat every enemy"))]
+               hud(n, plan.get("mission", False), plan.get("giant", False),
+                   task=plan.get("task", "Free the hostage" if plan.get("mission") else "Beat every enemy"))]
 
     count = plan["enemies"]
     gunmen = plan.get("gunmen", 0)

@@ -306,6 +306,9 @@ public:
     float anchorX = 0.5f, anchorY = 0.5f;  // 0,0 is the bottom left
     float offsetX = 0, offsetY = 0;
     float width = 100, height = 40;
+    // Spans the whole screen instead (backdrops and dimmers reach under the banner and to the
+    // edges); its children are still laid out in the parent's area.
+    bool stretch = false;
 };
 
 class Canvas : public Component {
@@ -328,7 +331,38 @@ public:
     static constexpr const char* kKindName = "Image";
     Color color = Color::white();
     float fillAmount = 1.0f;
+    // Drawn as this built-in icon ("lock", "tick", "star", "punch", ...) in `color` instead of a
+    // plain rectangle; "panel" is a rounded card. Empty: a rectangle.
+    std::string sprite;
+    // Presentation only: the fill amount drawn as a full bar. The loading screen lets the level in
+    // at 0.6, so its bar is full by then.
+    float fullAt = 1.0f;
     void setFillAmount(float f) { fillAmount = clamp(f, 0.0f, 1.0f); }
+};
+
+// Presentation only: the control is laid out (drawn and pressed) only while the object at `watch`
+// is active in the hierarchy as `whenActive` says: a won level's tick follows the next lock.
+class ShownWhile : public Component {
+public:
+    static constexpr const char* kKindName = "ShownWhile";
+    std::string watch;
+    bool whenActive = false;
+};
+
+// The minimap's place on the canvas: markers within `range` metres of the hero, north up, and
+// the hero's facing as an arrow.
+class Minimap : public Component {
+public:
+    static constexpr const char* kKindName = "Minimap";
+    float range = 60;
+};
+
+// Presentation only: a bar filled from a character's health, e.g. the giant's, while its object
+// at `source` is active and alive.
+class HealthGauge : public Component {
+public:
+    static constexpr const char* kKindName = "HealthGauge";
+    std::string source;
 };
 
 enum class TextAlign { Left, Center, Right };

@@ -13,29 +13,25 @@
 #include "host/ui/ui.h"
 #include "render/gl.h"
 #include "render/meshes.h"
-#include "render/text.h"
+#include "render/screen_pass.h"
 #include "render/shaders.h"
 
 namespace sc::render {
 
 Renderer::Renderer(const std::string& contentDir) {
     solid_ = compile(kSolidVs, kSolidFs, error_);
-    flat_ = compile(kFlatVs, kFlatFs, error_);
-    vignette_ = compile(kFlatVs, kVignetteFs, error_);
     if (!error_.empty()) return;
     // Looked up once: these are set for every shape and every control.
     solidModel_ = glGetUniformLocation(solid_, "model");
     solidColor_ = glGetUniformLocation(solid_, "color");
-    flatColor_ = glGetUniformLocation(flat_, "color");
-    flatTextured_ = glGetUniformLocation(flat_, "textured");
     box_ = makeMesh(boxData());
     sphere_ = makeMesh(roundData(0));
     capsule_ = makeMesh(roundData(1));  // radius 0.5 and 2 high, as a capsule collider's default
     plane_ = makeMesh(planeData());
     line_ = makeMesh({0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0}, GL_LINES);
     quad_ = makeMesh(std::vector<float>(36, 0.0f));
-    font_ = std::make_unique<Font>();
-    if (!font_->load(contentDir + "/fonts/DejaVuSans.ttf")) font_.reset();
+    screen_ = std::make_unique<ScreenPass>(contentDir, error_);
+    if (!error_.empty()) return;
     ready_ = true;
 }
 
@@ -63,7 +59,11 @@ void Renderer::draw(host::Engine& engine, int width, int height) {
     glClearColor(0.53f, 0.70f, 0.88f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawWorld(engine, width, height);
-    drawScreen(engine, width, height);
+    screen_->draw(engine, width, height, interstitialShown(engine.world().unscaledTime()));
+}
+
+void Renderer::drawStick(Vec3 centre, float radius, Vec3 knob, int width, int height) {
+    screen_->drawStick(centre, radius, knob, width, height);
 }
 
 }  // namespace sc::render

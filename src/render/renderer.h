@@ -21,7 +21,7 @@ class Engine;
 
 namespace sc::render {
 
-class Font;
+class ScreenPass;
 
 class Renderer {
 public:
@@ -48,19 +48,15 @@ private:
     };
     Mesh makeMesh(const std::vector<float>& posNormal, GLenum mode = GL_TRIANGLES);
     void drawWorld(host::Engine& engine, int width, int height);
-    void drawScreen(host::Engine& engine, int width, int height);
     void drawMesh(const Mesh& mesh, const Mat4& model, Color color);
-    void rect(float x0, float y0, float x1, float y1, Color c);
-    void disc(float cx, float cy, float r, Color c);
-    void text(const std::string& s, float x, float y, float px, Color c, int align, float width);
 
     bool ready_ = false;
     std::string error_;
-    GLuint solid_ = 0, flat_ = 0, vignette_ = 0;
-    GLint solidModel_ = -1, solidColor_ = -1, flatColor_ = -1, flatTextured_ = -1;
+    GLuint solid_ = 0;
+    GLint solidModel_ = -1, solidColor_ = -1;
     Mesh box_, sphere_, capsule_, plane_, line_, quad_;
     Mat4 viewProj_;
-    std::unique_ptr<Font> font_;
+    std::unique_ptr<ScreenPass> screen_;
     int width_ = 0, height_ = 0;
     double interstitialUntil_ = 0;
 };

@@ -1,71 +1,78 @@
-// Text: the font baked once into one texture, and the quads of a line of text.
+// Text: UTF-8 decoding, and a font whose glyphs are signed-distance fields made on demand by
+// stb_truetype and packed into one atlas. A distance field stays sharp when it is drawn larger or
+// smaller than it was made, so one atlas serves every size on every screen.
+//
+// Nothing here touches OpenGL: the screen pass uploads the atlas whenever `atlasVersion()`
+// changes, and the tests measure and lay out text without a window.
 #pragma once
 
-#include <epoxy/gl.h>
-
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#include <stb_truetype.h>
-#pragma GCC diagnostic pop
 
 namespace sc::render {
 
-// ------------------------------------------------------------------------------ text
+// The code points of UTF-8 text. A malformed or truncated sequence, an overlong form or a
+// surrogate reads as U+FFFD and decoding goes on at the next byte.
+std::u32string decodeUtf8(std::string_view text);
 
-// ASCII glyphs of DejaVu Sans baked once into one texture.
+// One glyph quad of laid-out text: screen corners (y up) and atlas corners.
+struct GlyphQuad {
+    float x0, y0, x1, y1;
+    float u0, v0, u1, v1;
+};
+
 class Font {
 public:
-    static constexpr float kBakedPx = 48;
-    static constexpr int kSize = 1024;
-    bool load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (ttf.empty()) return false;
-        std::vector<unsigned char> bitmap(kSize * kSize);
-        if (stbtt_BakeFontBitmap(ttf.data(), 0, kBakedPx, bitmap.data(), kSize, kSize, 32, 95, glyphs_) <= 0) return false;
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        return true;
-    }
-    float width(const std::string& s, float px) const {
-        float x = 0, y = 0;
-        for (unsigned char ch : s) {
-            if (ch < 32 || ch > 126) continue;
-            stbtt_aligned_quad q;
-            stbtt_GetBakedQuad(glyphs_, kSize, kSize, ch - 32, &x, &y, &q, 1);
-        }
-        return x * px / kBakedPx;
-    }
-    // Quads (x, y, u, v per corner, two triangles each) for a line whose baseline starts at x, y.
-    void quads(const std::string& s, float x, float y, float px, std::vector<float>& out) const {
-        const float k = px / kBakedPx;
-        float cx = 0, cy = 0;
-        for (unsigned char ch : s) {
-            if (ch < 32 || ch > 126) continue;
-            stbtt_aligned_quad q;
-            stbtt_GetBakedQuad(glyphs_, kSize, kSize, ch - 32, &cx, &cy, &q, 1);
-            // The baked font runs downwards; the screen runs upwards.
-            const float x0 = x + q.x0 * k, x1 = x + q.x1 * k, y0 = y - q.y1 * k, y1 = y - q.y0 * k;
-            const float corners[6][4] = {{x0, y0, q.s0, q.t1}, {x1, y0, q.s1, q.t1}, {x1, y1, q.s1, q.t0},
-                                         {x0, y0, q.s0, q.t1}, {x1, y1, q.s1, q.t0}, {x0, y1, q.s0, q.t0}};
-            for (auto& c : corners) out.insert(out.end(), {c[0], c[1], 0, c[2], c[3], 0});
-        }
-    }
-    GLuint texture() const { return texture_; }
+    // The size glyphs are made at, and how far (in those pixels) the field reaches beyond the outline.
+    static constexpr float kFieldPx = 40;
+    static constexpr int kPadding = 6;
+    static constexpr int kAtlasSize = 1024;
+
+    Font();
+    ~Font();
+    // Reads a TrueType file; false when it cannot be read or is not a font.
+    bool load(const std::string& path);
+    bool loaded() const { return !ttf_.empty(); }
+
+    // The advance width of one line at `px` pixels (the em size), kerning included.
+    float lineWidth(std::u32string_view line, float px);
+    // Quads of one line whose baseline starts at x, y (y up).
+    void layoutLine(std::u32string_view line, float x, float y, float px, std::vector<GlyphQuad>& out);
+    // Ascent above the baseline and descent below it, at `px`.
+    float ascent(float px) const { return ascent_ * px; }
+    float descent(float px) const { return descent_ * px; }
+
+    // Whether the font has a glyph of its own for the code point (others draw as a box).
+    bool hasGlyph(char32_t cp) const;
+
+    // The atlas: one byte per texel, 128 on the outline, more inside.
+    const std::vector<std::uint8_t>& atlas() const { return atlas_; }
+    int atlasVersion() const { return version_; }
 
 private:
-    stbtt_bakedchar glyphs_[95];
-    GLuint texture_ = 0;
+    struct Glyph {
+        float advance = 0;        // in em
+        float x0 = 0, y0 = 0;     // quad corners relative to the pen, in em, y up
+        float x1 = 0, y1 = 0;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        bool drawn = false;       // false for blanks such as the space
+    };
+    const Glyph& glyph(char32_t cp);
+    bool place(int w, int h, int& x, int& y);
+
+    std::vector<unsigned char> ttf_;
+    struct Info;
+    std::unique_ptr<Info> info_;
+    float scale_ = 0;  // font units to pixels at kFieldPx
+    float ascent_ = 0, descent_ = 0;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+    std::vector<std::uint8_t> atlas_;
+    int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
+    int version_ = 0;
 };
 
 }  // namespace sc::render

@@ -63,11 +63,11 @@ struct Stick {
         if (bound("forward", "up")) up = on;
         if (bound("backward", "down")) down = on;
     }
-    void place(int w, int h) {
-        radius = 0.12f * static_cast<float>(std::min(w, h));
-        centre = {radius * 1.5f, radius * 1.5f, 0};
+    void place(const host::StickPlace& at) {
+        radius = at.radius;
+        centre = at.centre;
     }
-    bool grabs(Vec3 p) const { return distance(p, centre) <= radius * 1.3f; }
+    bool grabs(Vec3 p) const { return distance(p, centre) <= host::StickPlace{centre, radius}.grabRadius(); }
     void move(Vec3 p) {
         const Vec3 d = (p - centre) / radius;
         knob = d.length() > 1 ? d.normalized() : d;
@@ -155,9 +155,9 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             bool quit = false;
             const double now = engine.world().unscaledTime();
             const bool showStick = wantsStick(engine.world());
-            stick.place(w, h);
-            if (!showStick) stick.held = false;
             auto* ui = host::ScreenControls::current();
+            if (ui) stick.place(ui->stick());
+            if (!showStick) stick.held = false;
             // A press on the stick's ring (and on no control) steers instead of pressing.
             auto grabStick = [&](Vec3 p, SDL_FingerID finger) {
                 if (!showStick || renderer.interstitialShown(now) || !stick.grabs(p)) return false;

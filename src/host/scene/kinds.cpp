@@ -226,6 +226,7 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             k.settings["offsetY"] = member(&RectLayout::offsetY);
             k.settings["width"] = member(&RectLayout::width);
             k.settings["height"] = member(&RectLayout::height);
+            k.settings["stretch"] = member(&RectLayout::stretch);
             m["RectLayout"] = std::move(k);
         }
         {
@@ -246,7 +247,25 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             auto k = kind<Image>();
             k.settings["color"] = member(&Image::color);
             k.settings["fillAmount"] = member(&Image::fillAmount);
+            k.settings["sprite"] = member(&Image::sprite);
+            k.settings["fullAt"] = member(&Image::fullAt);
             m["Image"] = std::move(k);
+        }
+        {
+            auto k = kind<ShownWhile>();
+            k.settings["watch"] = member(&ShownWhile::watch);
+            k.settings["whenActive"] = member(&ShownWhile::whenActive);
+            m["ShownWhile"] = std::move(k);
+        }
+        {
+            auto k = kind<Minimap>();
+            k.settings["range"] = member(&Minimap::range);
+            m["Minimap"] = std::move(k);
+        }
+        {
+            auto k = kind<HealthGauge>();
+            k.settings["source"] = member(&HealthGauge::source);
+            m["HealthGauge"] = std::move(k);
         }
         {
             auto k = kind<TextLabel>();

@@ -28,14 +28,6 @@ std::string pathOf(const GameObject& o) {
     return p;
 }
 
-// A canvas keeps the look of its reference resolution on any screen: it scales by the geometric
-// mean of the width and height ratios, so neither a wide nor a tall screen squashes controls.
-float canvasScale(const Canvas& c, float w, float h) {
-    const float rw = c.referenceWidth > 0 ? c.referenceWidth : w;
-    const float rh = c.referenceHeight > 0 ? c.referenceHeight : h;
-    return std::sqrt((w / rw) * (h / rh));
-}
-
 ScreenRect place(const RectLayout& r, const ScreenRect& parent, float scale) {
     const float cx = parent.x0 + r.anchorX * parent.width() + r.offsetX * scale;
     const float cy = parent.y0 + r.anchorY * parent.height() + r.offsetY * scale;
@@ -51,9 +43,20 @@ bool takesPresses(const GameObject& o) {
     return false;
 }
 
+// A presentation condition on a control: shown only while the watched object is (or is not)
+// active. A watched path that names nothing counts as inactive.
+bool conditionHolds(const GameObject& o) {
+    auto* w = o.getComponent<ShownWhile>();
+    if (!w || !w->enabled()) return true;
+    GameObject* watched = scene::findByPath(w->watch);
+    return (watched && watched->activeInHierarchy()) == w->whenActive;
+}
+
 // On screen: active, under a switched-on canvas.
 bool shown(const GameObject& o) {
     if (!o.activeInHierarchy()) return false;
+    for (const GameObject* g = &o; g; g = g->parent())
+        if (!conditionHolds(*g)) return false;
     auto* canvas = o.getComponentInParent<Canvas>();
     return canvas && canvas->enabled();
 }
@@ -111,6 +114,37 @@ void ScreenControls::setScreenSize(float width, float height) {
     if (width > 0 && height > 0) width_ = width, height_ = height;
 }
 
+ScreenRect bannerRect(float w, float h) {
+    // A phone's smart banner: the full width, about 50 points tall on a 720-point-high screen.
+    const float bannerHeight = std::max(36.0f, std::min(w, h) * 0.075f);
+    return {0, 0, w, bannerHeight};
+}
+
+ScreenRect ScreenControls::safeArea() const {
+    ScreenRect r{0, 0, width_, height_};
+    auto* e = Engine::currentOrNull();
+    if (e && e->ads().bannerShown()) r.y0 = bannerRect(width_, height_).y1;
+    // Beyond 2:1 a phone's notch and rounded corners eat into the long edges.
+    const float aspect = height_ > 0 ? width_ / height_ : 1;
+    if (aspect > 2.0f) r.x0 += width_ * 0.035f, r.x1 -= width_ * 0.035f;
+    if (aspect < 0.5f) r.y1 -= height_ * 0.035f;
+    return r;
+}
+
+float ScreenControls::scaleOf(const Canvas& c) const {
+    const ScreenRect safe = safeArea();
+    const float rw = c.referenceWidth > 0 ? c.referenceWidth : safe.width();
+    const float rh = c.referenceHeight > 0 ? c.referenceHeight : safe.height();
+    return std::min(safe.width() / rw, safe.height() / rh);
+}
+
+StickPlace ScreenControls::stick() const {
+    const ScreenRect safe = safeArea();
+    Canvas reference;
+    const float radius = 86 * scaleOf(reference);
+    return {{safe.x0 + radius * 1.5f, safe.y0 + radius * 1.5f, 0}, radius};
+}
+
 std::vector<ControlView> ScreenControls::layout(World& world) const {
     struct Group {
         int sortOrder;
@@ -118,20 +152,21 @@ std::vector<ControlView> ScreenControls::layout(World& world) const {
     };
     std::vector<Group> groups;
     const ScreenRect screen{0, 0, width_, height_};
+    const ScreenRect safe = safeArea();
     // One object inside a canvas, then its children. A nested canvas starts a group of its own
-    // and spans the screen again; the canvas object's own layout, if any, is not used.
+    // and spans the safe area again; the canvas object's own layout, if any, is not used.
     auto walk = [&](auto& self, GameObject* o, std::size_t group, const ScreenRect& parent, float scale) -> void {
-        if (!o->activeInHierarchy()) return;
+        if (!o->activeInHierarchy() || !conditionHolds(*o)) return;
         ScreenRect here = parent;
         if (auto* canvas = o->getComponent<Canvas>()) {
             if (!canvas->enabled()) return;
             groups.push_back({canvas->sortOrder, {}});
             group = groups.size() - 1;
-            here = screen;
-            scale = canvasScale(*canvas, width_, height_);
+            here = safe;
+            scale = scaleOf(*canvas);
         } else if (auto* r = o->getComponent<RectLayout>()) {
-            here = place(*r, parent, scale);
-            groups[group].controls.push_back({o, o->getComponentInParent<Canvas>(), here, scale});
+            here = r->stretch ? parent : place(*r, parent, scale);
+            groups[group].controls.push_back({o, o->getComponentInParent<Canvas>(), r->stretch ? screen : here, scale});
         }
         for (auto* c : o->children()) self(self, c, group, here, scale);
     };

@@ -34,6 +34,21 @@ struct ControlView {
     float scale = 1;
 };
 
+// The on-screen joystick as laid out: its ring's centre and radius in screen pixels. Presses
+// within `grabRadius()` of the centre steer.
+struct StickPlace {
+    Vec3 centre;
+    float radius = 0;
+    float grabRadius() const { return radius * 1.3f; }
+    ScreenRect grabRect() const {
+        const float g = grabRadius();
+        return {centre.x - g, centre.y - g, centre.x + g, centre.y + g};
+    }
+};
+
+// The advert banner's strip along the bottom of a screen of this size, in pixels.
+ScreenRect bannerRect(float screenWidth, float screenHeight);
+
 struct Ray {
     Vec3 origin, direction;
 };
@@ -51,6 +66,15 @@ public:
     void setScreenSize(float width, float height);
     float screenWidth() const { return width_; }
     float screenHeight() const { return height_; }
+
+    // Where controls may go: the screen less the advert banner while it shows and, on very wide
+    // or tall screens, the edges that phones give to notches and rounded corners.
+    ScreenRect safeArea() const;
+    // The scale of a canvas on this screen: reference pixels to screen pixels. The whole
+    // reference rectangle always fits, so controls apart at the reference size stay apart.
+    float scaleOf(const Canvas& canvas) const;
+    // Where the joystick sits: the bottom-left corner of the safe area, sized like a control.
+    StickPlace stick() const;
 
     // Every control of every switched-on canvas, back to front (canvases by sort order, then
     // scene order). Controls on inactive objects are left out. Pointers are valid for this call's

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Restyles the hand-written menu scenes (MainMenu, GamePromo, Level_selection, LoadingLevel):
+backdrops that reach the screen's edges, icons on the buttons, rounded cards behind dialogs with
+a dimmer that keeps presses off the screen behind them, and the level selection's lock icons and
+ticks on won levels. It only adds and restyles presentation: names, paths and bindings stay.
+Run it once after editing those scenes by hand; running it again changes nothing."""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENES = os.path.join(ROOT, "content", "scenes")
+
+
+def comp(o, kind):
+    for c in o.get("components", []):
+        if c["kind"] == kind:
+            return c
+    return None
+
+
+def child(o, name):
+    for c in o.get("children", []):
+        if c["name"] == name:
+            return c
+    return None
+
+
+def rect(ax, ay, w, h, ox=0, oy=0, **extra):
+    r = {"kind": "RectLayout", "anchorX": ax, "anchorY": ay, "offsetX": ox, "offsetY": oy, "width": w, "height": h}
+    r.update(extra)
+    return r
+
+
+def stretch(o):
+    r = comp(o, "RectLayout")
+    r["stretch"] = True
+
+
+def iconize(o, sprite, font=None):
+    """A button with its label becomes an icon and a label side by side (or stacked when square)."""
+    if child(o, "Icon"):
+        return
+    r = comp(o, "RectLayout")
+    label = comp(o, "TextLabel")
+    w, h = r["width"], r["height"]
+    kids = []
+    if label and w > h * 1.6:
+        side = h * 0.58
+        kids.append({"name": "Icon", "components": [rect(0, 0.5, side, side, h * 0.55), {"kind": "Image", "sprite": sprite}]})
+        text = dict(label)
+        if font:
+            text["fontSize"] = font
+        kids.append({"name": "Label", "components": [rect(0.5, 0.5, w - h * 1.1, h * 0.8, h * 0.28), text]})
+    elif label and label.get("text"):
+        side = h * 0.5
+        kids.append({"name": "Icon", "components": [rect(0.5, 0.5, side, side, 0, h * 0.12), {"kind": "Image", "sprite": sprite}]})
+        text = dict(label)
+        text["fontSize"] = font or 20
+        kids.append({"name": "Label", "components": [rect(0.5, 0, w * 0.9, h * 0.3, 0, h * 0.2), text]})
+    else:
+        side = min(w, h) * 0.62
+        kids.append({"name": "Icon", "components": [rect(0.5, 0.5, side, side), {"kind": "Image", "sprite": sprite}]})
+    if label:
+        o["components"].remove(label)
+    o["children"] = kids + o.get("children", [])
+
+
+def dialog(o):
+    """A dialog card over a dimmer; the dimmer takes the presses that miss the card."""
+    if child(o, "Dim"):
+        return
+    image = comp(o, "Image")
+    r = comp(o, "RectLayout")
+    card_color = image["color"] if image else [0.1, 0.1, 0.15, 0.95]
+    if image:
+        o["components"].remove(image)
+    dim = {"name": "Dim", "components": [rect(0.5, 0.5, 1280, 720, stretch=True), {"kind": "Image", "color": [0, 0, 0, 0.55]}]}
+    card = {"name": "Card", "components": [rect(0.5, 0.5, r["width"], r["height"]),
+                                           {"kind": "Image", "sprite": "panel", "color": card_color}]}
+    o["children"] = [dim, card] + o.get("children", [])
+
+
+def load(name):
+    with open(os.path.join(SCENES, name + ".json")) as f:
+        return json.load(f)
+
+
+def save(name, scene):
+    with open(os.path.join(SCENES, name + ".json"), "w") as f:
+        json.dump(scene, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def canvas(scene):
+    for o in scene["objects"]:
+        if o["name"] == "Canvas":
+            return o
+    raise SystemExit("no canvas")
+
+
+def main_menu():
+    s = load("MainMenu")
+    c = canvas(s)
+    stretch(child(c, "Background"))
+    iconize(child(c, "PlayButton"), "play")
+    iconize(child(c, "MoreApps"), "more")
+    iconize(child(c, "Feedback"), "star")
+    sound = child(c, "Sound")
+    iconize(child(sound, "On"), "sound_on")
+    iconize(child(sound, "Off"), "sound_off")
+    for name in ("ExitDialog", "RateUs", "PrivacyPanel"):
+        dialog(child(c, name))
+    save("MainMenu", s)
+
+
+def promo():
+    s = load("GamePromo")
+    c = canvas(s)
+    stretch(child(c, "Background"))
+    iconize(child(c, "PlayNow"), "play")
+    iconize(child(c, "Later"), "next")
+    pop = child(c, "PopUp")
+    image = comp(pop, "Image")
+    image["sprite"] = "panel"
+    iconize(child(pop, "Close"), "close")
+    save("GamePromo", s)
+
+
+def level_selection():
+    s = load("Level_selection")
+    c = canvas(s)
+    stretch(child(c, "Background"))
+    iconize(child(c, "Back"), "back")
+    iconize(child(c, "Play"), "play")
+    levels = child(c, "Levels")
+    for n in range(1, 11):
+        level = child(levels, "Level%d" % n)
+        button = child(level, "Button")
+        lock = child(level, "Lock")
+        if lock:
+            label = comp(lock, "TextLabel")
+            if label:
+                lock["components"].remove(label)
+            iconize(lock, "lock")
+            comp(lock, "Image")["color"] = [0.06, 0.07, 0.1, 0.92]
+        # A won level (the next one is open) wears a tick in its corner.
+        if n < 10 and not child(button, "Won"):
+            button.setdefault("children", []).append({
+                "name": "Won",
+                "components": [rect(1, 1, 52, 52, -14, -14), {"kind": "Image", "sprite": "badge", "color": [0.2, 0.75, 0.3, 1]},
+                               {"kind": "ShownWhile", "watch": "/Canvas/Levels/Level%d/Lock" % (n + 1), "whenActive": False}],
+                "children": [{"name": "Tick", "components": [rect(0.5, 0.5, 30, 30), {"kind": "Image", "sprite": "tick"}]}]})
+    save("Level_selection", s)
+
+
+def loading():
+    s = load("LoadingLevel")
+    c = canvas(s)
+    stretch(child(c, "Background"))
+    back = child(c, "BarBack")
+    comp(back, "Image")["sprite"] = "round"
+    # The level comes in at the sixth step: the bar is drawn full by then.
+    comp(child(back, "Bar"), "Image")["fullAt"] = 0.6
+    save("LoadingLevel", s)
+
+
+if __name__ == "__main__":
+    main_menu()
+    promo()
+    level_selection()
+    loading()
