@@ -416,13 +416,13 @@ def dimmer(alpha=0.55):
 
 def task_panel(task):
     """What the level asks, shown as it starts; its button closes it."""
-    return obj("TaskPanel", dimmer(0.35), [
-        card(760, 240),
-        obj("Heading", [rect(0.5, 0.5, 700, 50, 0, 78), comp("TextLabel", text="Your task", fontSize=32)]),
-        obj("Text", [rect(0.5, 0.5, 720, 70, 0, 18), comp("TextLabel", text=task, fontSize=46)]),
-        button("Close", "OK", 0.5, 0.5, 200, 64, [call("/Canvas/TaskPanel/Close", "close", "TaskCloseScript")],
+    # Above the thumbs' reach and clear of every HUD group, so play can go on while it shows.
+    return obj("TaskPanel", [rect(0.5, 1, 560, 170, -100, -320), comp("Image", sprite="panel", color=[0.05, 0.08, 0.15, 0.9])], [
+        obj("Heading", [rect(0.5, 0.5, 520, 36, 0, 55), comp("TextLabel", text="Your task", fontSize=28)]),
+        obj("Text", [rect(0.5, 0.5, 520, 56, 0, 8), comp("TextLabel", text=task, fontSize=42)]),
+        button("Close", "OK", 0.5, 0.5, 170, 52, [call("/Canvas/TaskPanel/Close", "close", "TaskCloseScript")],
                extra=[comp("TaskCloseScript", image="/Canvas/TaskPanel")], color=(0.15, 0.55, 0.25, 1), icon="tick",
-               oy=-70),
+               oy=-52, font=26),
     ])
 
 
@@ -471,7 +471,7 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
                    color=(0.15, 0.5, 0.3, 0.85)),
         hud_button("SpinnerButton", "Spinner", 1, 1, [call(hero_path, "animate", "PlayerScript")], "spinner",
                    color=(0.15, 0.4, 0.7, 0.85)),
-        hud_button("FlyButton", "Fly", 2, 0, [call(gm, "flyFunction", "GameManager")], "fly",
+        hud_button("FlyButton", "Fly", 2, 0, [call(gm, "flyFunction", "GameManager")], "fly", active=False,
                    color=(0.2, 0.55, 0.75, 0.85)),
         # Shows once the rage bar is full; pressed, the hero's blows land heavy for a while.
         hud_button("RageButton", "Rage!", 1, 2, [call(gm, "rageFull", "GameManager"), call(hero_path, "Rage", "RageMeter")],
@@ -496,12 +496,12 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
     controls["children"].append(button("MagicChooser", "", 1, 0, 80, 50,
                                        [call(hero_path, "EffectPanelTurnOn", "PlayerScript")], icon="dots",
                                        ox=COL[2], oy=ROW[2] - 15))
-    # The chooser's panel opens above the thumbs' reach, clear of the buttons and the mission text.
-    controls["children"].append(obj("MagicPanel", [rect(0.5, 1, 560, 170, -100, -320),
+    # The chooser's panel opens along the bottom between the stick and the buttons.
+    controls["children"].append(obj("MagicPanel", [rect(0.5, 0, 520, 170, -110, 100),
                                                    comp("Image", sprite="panel", color=[0.1, 0.05, 0.15, 0.92])], [
-        button("Choice%d" % (i + 1), "Magic %d" % (i + 1), 0.5, 0.5, 120, 100,
+        button("Choice%d" % (i + 1), "Magic %d" % (i + 1), 0.5, 0.5, 110, 100,
                [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=i + 1)], color=(0.42, 0.12, 0.55, 1),
-               icon="magic", ox=-202.5 + 135 * i)
+               icon="magic", ox=-187.5 + 125 * i)
         for i in range(4)], active=False))
     # The Spinner stock sits in a badge on its button.
     spinner = controls["children"][3]

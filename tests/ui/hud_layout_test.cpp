@@ -156,10 +156,12 @@ TEST_F(Screens, EveryLevelsHudKeepsItsControlsApartInEveryState) {
         const std::string level = "Level" + std::to_string(n);
         open(level.c_str());
         expectApart(engine, level + " telling its task");
+        click("/Canvas/Controls/MagicChooser");
+        expectApart(engine, level + " choosing magic while telling its task");
         click("/Canvas/TaskPanel/Close");
         expectApart(engine, level + " on the ground");
-        click("/Canvas/Controls/MagicChooser");
-        expectApart(engine, level + " choosing magic");
+        // Take-off is offered in the air; the buttons of flight replace those of the ground.
+        show("/Canvas/Controls/FlyButton");
         click("/Canvas/Controls/FlyButton");
         expectApart(engine, level + " flying");
         click("/Canvas/PauseButton");
