@@ -555,7 +555,9 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
                                                           align="Left")]),
         obj("Timer", [rect(0.5, 1, 200, 60, 0, -45), comp("TextLabel", text="0:00", fontSize=44)]),
         obj("HealthBar", [rect(0, 1, 360, 30, 210, -92), comp("Slider", minValue=0, maxValue=100, value=100),
-                          comp("Image", color=[0.85, 0.1, 0.1, 1])]),
+                          comp("Image", sprite="heart", color=[0.85, 0.1, 0.1, 1])]),
+        obj("RageBar", [rect(0, 1, 300, 18, 180, -122), comp("Slider", minValue=0, maxValue=100, value=0),
+                        comp("Image", sprite="star", color=[1, 0.55, 0.1, 1])]),
         obj("Minimap", [rect(1, 1, 180, 180, -200, -105), comp("Minimap", range=60)]),
     ]
     if with_giant:

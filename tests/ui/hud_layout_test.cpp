@@ -160,6 +160,8 @@ TEST_F(Screens, EveryLevelsHudKeepsItsControlsApartInEveryState) {
         expectApart(engine, level + " choosing magic while telling its task");
         click("/Canvas/TaskPanel/Close");
         expectApart(engine, level + " on the ground");
+        show("/Canvas/Controls/RageButton");
+        expectApart(engine, level + " with the rage button up");
         // Take-off is offered in the air; the buttons of flight replace those of the ground.
         show("/Canvas/Controls/FlyButton");
         click("/Canvas/Controls/FlyButton");
