@@ -236,7 +236,7 @@ def magic_effects():
 
 def hero():
     model = obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0],
-                               color=[0.85, 0.15, 0.15, 1])])
+                               color=[0.85, 0.15, 0.15, 1], figure="hero")])
     # The blows' hit volumes stand just in front of the hero and are off until the punch and kick
     # animations switch them on. They reach a little beyond the distance from which an enemy
     # strikes, so a hero who hits first wins the exchange.
@@ -302,7 +302,8 @@ def enemy(name, pos, kind="brawler"):
     gunman = kind == "gunman"
     color = [0.25, 0.25, 0.3, 1] if not gunman else [0.35, 0.3, 0.15, 1]
     children = [
-        obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0], color=color)]),
+        obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0], color=color,
+                           figure="gunman" if gunman else "brawler")]),
         obj("Surrender", tag="Surrender"),
         obj("DeathCam", [comp("Camera", depth=2, fieldOfView=50)], active=False,
             position=[0, 3, -4], rotation=[25, 0, 0]),
@@ -341,7 +342,7 @@ def giant(pos):
     lost health; its death stops its agent."""
     children = [
         obj("Model", [comp("Renderer", mesh="Capsule", size=[2.4, 6, 2.4], offset=[0, 3, 0],
-                           color=[0.3, 0.45, 0.25, 1])]),
+                           color=[0.3, 0.45, 0.25, 1], figure="giant")]),
         obj("Surrender", tag="Surrender"),
         obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=1.4, isTrigger=True)],
             tag="EPunch", position=[0, 2.5, 2]),
@@ -383,7 +384,7 @@ def mission():
             position=[0, 6, squad_at - 12], rotation=[20, 0, 0]),
         obj("Squad", children=squad, active=False),
         obj("Hostage", [comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0],
-                             color=[0.9, 0.8, 0.3, 1]),
+                             color=[0.9, 0.8, 0.3, 1], figure="civilian"),
                         comp("MinimapMarker", color=[1, 1, 0.3, 1])], position=[0, 0, squad_at + 6]),
         obj("Freed", [comp("Renderer", mesh="Sphere", size=[1, 1, 1], offset=[0, 2.5, 0], color=[0.3, 1, 0.4, 1])],
             active=False, position=[0, 0, squad_at + 6]),

@@ -18,6 +18,7 @@
 #include "host/core/engine.h"
 #include "host/physics/physics.h"
 #include "host/sound/sound.h"
+#include "render/figure.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Spinner City: a superhero action game in an open city."};
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         for (auto& p : sc::host::checkControllers(engine.content().dir())) problems.push_back(p);
         for (auto& p : sc::host::checkLayerFile(engine.content().dir() + "/layers.json")) problems.push_back(p);
         for (auto& p : sc::host::ClipLibrary::shared().checkAll(engine.content().dir())) problems.push_back(p);
+        for (auto& p : sc::render::checkFigures(engine.content().dir())) problems.push_back(p);
         for (auto& p : problems) std::cerr << p << '\n';
         std::cout << (problems.empty() ? "content is sound" : std::to_string(problems.size()) + " problems") << " in "
                   << engine.content().dir() << '\n';

@@ -268,6 +268,9 @@ public:
     MeshKind mesh = MeshKind::Box;
     Vec3 size{1, 1, 1};
     Vec3 offset{};
+    // A jointed figure (content/figures/NAME.json) drawn instead of the mesh, fitted to `size`'s
+    // height and posed by the nearest animator on this object or above it; empty for none.
+    std::string figure;
     // The object's own copy of its material's colour.
     Color color() const { return color_; }
     void setColor(Color c) { color_ = c; }

@@ -14,6 +14,7 @@
 #include "render/gl.h"
 #include "render/meshes.h"
 #include "render/screen_pass.h"
+#include "render/world_pass.h"
 #include "render/shaders.h"
 
 namespace sc::render {
@@ -30,6 +31,11 @@ Renderer::Renderer(const std::string& contentDir) {
     plane_ = makeMesh(planeData());
     line_ = makeMesh({0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0}, GL_LINES);
     quad_ = makeMesh(std::vector<float>(36, 0.0f));
+    worldPass_ = std::make_unique<WorldPass>(contentDir);
+    if (!worldPass_->ready()) {
+        error_ = worldPass_->error();
+        return;
+    }
     screen_ = std::make_unique<ScreenPass>(contentDir, error_);
     if (!error_.empty()) return;
     ready_ = true;

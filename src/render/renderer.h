@@ -22,6 +22,7 @@ class Engine;
 namespace sc::render {
 
 class ScreenPass;
+class WorldPass;
 
 class Renderer {
 public:
@@ -57,6 +58,7 @@ private:
     Mesh box_, sphere_, capsule_, plane_, line_, quad_;
     Mat4 viewProj_;
     std::unique_ptr<ScreenPass> screen_;
+    std::unique_ptr<WorldPass> worldPass_;  // the 3D picture (world_pass.h)
     int width_ = 0, height_ = 0;
     double interstitialUntil_ = 0;
 };

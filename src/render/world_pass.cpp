@@ -1,123 +1,1108 @@
-// The world pass: every shape through the rendering camera, lines, effects and craters.
-#include "render/renderer.h"
+// The world pass: shadow map, sky, city, shapes, figures, craters and effects.
+#include "render/world_pass.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <sstream>
+#include <unordered_set>
 
 #include "frame/components.h"
 #include "frame/object.h"
+#include "hero/PlayerScript.h"
+#include "host/animation/animation.h"
 #include "host/core/engine.h"
 #include "host/ui/ui.h"
-#include "render/gl.h"
-#include "render/meshes.h"
-#include "render/text.h"
+#include "render/renderer.h"
+#include "render/world_shaders.h"
 
 namespace sc::render {
 
-void Renderer::drawMesh(const Mesh& mesh, const Mat4& model, Color c) {
-    glUniformMatrix4fv(solidModel_, 1, GL_FALSE, model.m.data());
-    glUniform4f(solidColor_, c.r, c.g, c.b, c.a);
-    glBindVertexArray(mesh.vao);
-    glDrawArrays(mesh.mode, 0, mesh.count);
+// The old entry point of the renderer hands the world to its pass.
+void Renderer::drawWorld(host::Engine& engine, int width, int height) {
+    if (worldPass_) worldPass_->draw(engine, width, height);
 }
 
-void Renderer::drawWorld(host::Engine& engine, int width, int height) {
-    host::World& world = engine.world();
-    Camera* cam = host::renderingCamera(world);
-    if (!cam) {
-        glClearColor(0.08f, 0.08f, 0.1f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    viewProj_ = perspective(cam->fieldOfView, static_cast<float>(width) / std::max(1, height), cam->nearPlane, cam->farPlane) *
-                view(cam->transform());
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(solid_);
-    glUniformMatrix4fv(glGetUniformLocation(solid_, "viewProj"), 1, GL_FALSE, viewProj_.m.data());
+namespace {
 
-    // The scene's first light is the sun and shines along its forward axis; the others (muzzle
-    // flashes, explosions, which come later in the scene or as clones) light what is near them.
-    struct PointLight {
-        Vec3 at;
-        Color color;
+constexpr int kMaxParts = 32;
+constexpr int kMaxPointLights = 8;
+constexpr float kShadowHalf = 42;   // metres of ground the sun's shadow map covers each way
+constexpr float kCityTile = 40;     // metres per side of the city's culling tiles
+const Vec3 kZenith{0.22f, 0.42f, 0.78f};
+const Vec3 kHaze{0.74f, 0.82f, 0.9f};
+
+// An orthographic projection of the box [l, r] x [b, t] x [-f, -n] in view space.
+Mat4 orthoBox(float l, float r, float b, float t, float n, float f) {
+    Mat4 p = Mat4::identity();
+    p.m[0] = 2 / (r - l), p.m[5] = 2 / (t - b), p.m[10] = -2 / (f - n);
+    p.m[12] = -(r + l) / (r - l), p.m[13] = -(t + b) / (t - b), p.m[14] = -(f + n) / (f - n);
+    return p;
+}
+
+// A view from `eye` along the unit axes r (right), u (up), f (forward), as cameras look.
+Mat4 viewFrom(Vec3 eye, Vec3 r, Vec3 u, Vec3 f) {
+    Mat4 v = Mat4::identity();
+    v.m[0] = r.x, v.m[4] = r.y, v.m[8] = r.z;
+    v.m[1] = u.x, v.m[5] = u.y, v.m[9] = u.z;
+    v.m[2] = -f.x, v.m[6] = -f.y, v.m[10] = -f.z;
+    v.m[12] = -dot(r, eye), v.m[13] = -dot(u, eye), v.m[14] = dot(f, eye);
+    return v;
+}
+
+// Inverse of a general 4x4 matrix (for the sky's view rays).
+Mat4 inverse(const Mat4& a) {
+    const auto& m = a.m;
+    Mat4 r;
+    auto& inv = r.m;
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    det = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
+    for (auto& x : inv) x *= det;
+    return r;
+}
+
+// The six planes of a view-projection, for skipping what lies outside it.
+struct Frustum {
+    float p[6][4];
+    explicit Frustum(const Mat4& vp) {
+        const auto& m = vp.m;
+        auto row = [&](int i, int k) { return m[k * 4 + i]; };
+        for (int i = 0; i < 3; ++i)
+            for (int s = 0; s < 2; ++s) {
+                float* pl = p[i * 2 + s];
+                const float sign = s ? -1.0f : 1.0f;
+                for (int k = 0; k < 4; ++k) pl[k] = row(3, k) + sign * row(i, k);
+            }
+    }
+    bool sees(Vec3 lo, Vec3 hi) const {
+        for (auto& pl : p) {
+            const Vec3 v{pl[0] >= 0 ? hi.x : lo.x, pl[1] >= 0 ? hi.y : lo.y, pl[2] >= 0 ? hi.z : lo.z};
+            if (pl[0] * v.x + pl[1] * v.y + pl[2] * v.z + pl[3] < 0) return false;
+        }
+        return true;
+    }
+};
+
+// Reorders a batch into square tiles of the ground, each with its bounds.
+std::vector<MeshTile> tile(MeshData& m, float size) {
+    struct Tri {
+        long key;
+        std::size_t at;
+    };
+    std::vector<Tri> tris;
+    for (std::size_t i = 0; i + 2 < m.vertices.size(); i += 3) {
+        const float cx = (m.vertices[i].px + m.vertices[i + 1].px + m.vertices[i + 2].px) / 3;
+        const float cz = (m.vertices[i].pz + m.vertices[i + 1].pz + m.vertices[i + 2].pz) / 3;
+        const long kx = static_cast<long>(std::floor(cx / size)), kz = static_cast<long>(std::floor(cz / size));
+        tris.push_back({kx * 100003 + kz, i});
+    }
+    std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.key < b.key; });
+    std::vector<Vertex> out;
+    out.reserve(m.vertices.size());
+    std::vector<MeshTile> tiles;
+    for (std::size_t k = 0; k < tris.size(); ++k) {
+        if (k == 0 || tris[k].key != tris[k - 1].key) {
+            tiles.push_back({static_cast<GLint>(out.size()), 0, {1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}});
+        }
+        MeshTile& t = tiles.back();
+        for (int v = 0; v < 3; ++v) {
+            const Vertex& x = m.vertices[tris[k].at + static_cast<std::size_t>(v)];
+            out.push_back(x);
+            t.lo = {std::min(t.lo.x, x.px), std::min(t.lo.y, x.py), std::min(t.lo.z, x.pz)};
+            t.hi = {std::max(t.hi.x, x.px), std::max(t.hi.y, x.py), std::max(t.hi.z, x.pz)};
+        }
+        t.count += 3;
+    }
+    m.vertices = std::move(out);
+    return tiles;
+}
+
+Mat4 placeMatrix(const Transform& t, const GameObject& o) {
+    return translation(t.position()) * rotation(t.rotation()) * scaling(worldScale(o));
+}
+
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+float hashf(float x) {
+    const float s = std::sin(x * 12.9898f) * 43758.5453f;
+    return s - std::floor(s);
+}
+
+bool isHitState(std::string_view s) {
+    return s == "GotHit" || s == "Hitimpact" || s == "Death" || s == "Fall";
+}
+
+// Which look a magic effect object has, from the number in its name ("Effect7").
+int magicStyle(const std::string& name) {
+    if (name.rfind("Effect", 0) != 0) return -1;
+    const int n = std::atoi(name.c_str() + 6);
+    if (n <= 0) return -1;
+    static const int styles[16] = {0, 1, 2, 0, 3, 4, 5, 0, 6, 5, 4, 2, 3, 1, 6, 4};
+    return n < 16 ? styles[n] : n % 7;
+}
+
+enum BurstKind { kSparks, kExplosion };
+
+}  // namespace
+
+// ------------------------------------------------------------------------------ per-frame data
+
+struct WorldPass::Shape {
+    const GpuMesh* mesh = nullptr;
+    Mat4 model;
+    Color color;
+    Vec3 emissive{};
+};
+
+struct WorldPass::FigureDraw {
+    const GpuMesh* mesh = nullptr;
+    Mat4 model;
+    std::vector<Mat4> parts;
+    Color tint;
+    Vec3 emissive{};
+};
+
+struct WorldPass::Character {
+    PoseTracker tracker;
+    unsigned serial = 0;
+    bool seen = false;
+    float flash = 0;
+    long lastFrame = 0;
+};
+
+struct WorldPass::Burst {
+    Vec3 at;
+    float start = 0;
+    Color color;
+    int kind = kSparks;
+    float size = 1;
+};
+
+struct WorldPass::Frame {
+    host::World* world = nullptr;
+    float now = 0, dt = 0;
+    int width = 0, height = 0;
+    Mat4 view, proj, viewProj, lightViewProj;
+    Vec3 camPos, camRight, camUp, camFwd;
+    Vec3 sunDir;
+    Vec3 sunColor;
+    std::vector<Shape> shapes, clear;
+    std::vector<FigureDraw> figures;
+    struct Point {
+        Vec3 at, color;
         float range;
     };
-    std::vector<PointLight> pointLights;
-    Light* sun = nullptr;
-    auto findLights = [&](auto& self, GameObject* o) -> void {
-        if (!o->activeInHierarchy()) return;
-        for (auto* l : o->getComponents<Light>()) {
-            if (!l->enabled()) continue;
-            const float k = l->intensity * 0.5f;
-            if (!sun) sun = l;
-            else pointLights.push_back({o->transform().position(), {l->color.r * k, l->color.g * k, l->color.b * k, 1}, l->range});
-        }
-        for (auto* c : o->children()) self(self, c);
+    std::vector<Point> lights;
+    struct Effect {
+        Vec3 at;
+        Quat rot;
+        float age = 0, duration = 1;
+        Color color;
+        int style = -1;  // magic look, -1 none
+        bool explosion = false;
+        bool loop = false;
     };
-    for (auto* r : world.roots()) findLights(findLights, r);
-    const Vec3 lightDir = sun ? sun->transform().forward() : Vec3{0.3f, -1, 0.5f}.normalized();
-    const float k = sun ? sun->intensity : 1;
-    const Color lightColor = sun ? Color{sun->color.r * k, sun->color.g * k, sun->color.b * k, 1} : Color::white();
-    glUniform3f(glGetUniformLocation(solid_, "lightDir"), lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(glGetUniformLocation(solid_, "lightColor"), lightColor.r, lightColor.g, lightColor.b);
-    const int points = static_cast<int>(std::min<std::size_t>(4, pointLights.size()));
-    glUniform1i(glGetUniformLocation(solid_, "points"), points);
-    for (int i = 0; i < points; ++i) {
-        const auto& p = pointLights[i];
-        const std::string at = "[" + std::to_string(i) + "]";
-        glUniform3f(glGetUniformLocation(solid_, ("pointPos" + at).c_str()), p.at.x, p.at.y, p.at.z);
-        glUniform3f(glGetUniformLocation(solid_, ("pointColor" + at).c_str()), p.color.r, p.color.g, p.color.b);
-        glUniform1f(glGetUniformLocation(solid_, ("pointRange" + at).c_str()), std::max(0.1f, p.range));
+    std::vector<Effect> effects;
+    struct Line {
+        Vec3 a, b;
+        Color color;
+        float width;
+    };
+    std::vector<Line> lines;
+    std::vector<TerrainDeformer::Crater> craters;
+    MeshData sprites;
+};
+
+// ------------------------------------------------------------------------------ set-up
+
+WorldPass::WorldPass(std::string contentDir)
+    : contentDir_(std::move(contentDir)), figures_(contentDir_), clips_(contentDir_) {
+    lit_ = compile(kLitVs, kLitFs, error_);
+    depth_ = compile(kLitVs, kDepthFs, error_);
+    sky_ = compile(kSkyVs, kSkyFs, error_);
+    sprite_ = compile(kSpriteVs, kSpriteFs, error_);
+    flat_ = compile(kSkyVs, kOverlayFs, error_);
+    if (!error_.empty()) return;
+    auto look = [](GLuint p, LitUniforms& u) {
+        u.viewProj = glGetUniformLocation(p, "viewProj");
+        u.model = glGetUniformLocation(p, "model");
+        u.parts = glGetUniformLocation(p, "parts");
+        u.tint = glGetUniformLocation(p, "tint");
+        u.partTint = glGetUniformLocation(p, "partTint");
+        u.emissive = glGetUniformLocation(p, "emissive");
+        u.lightViewProj = glGetUniformLocation(p, "lightViewProj");
+        u.sunDir = glGetUniformLocation(p, "sunDir");
+        u.sunColor = glGetUniformLocation(p, "sunColor");
+        u.skyColor = glGetUniformLocation(p, "skyColor");
+        u.groundColor = glGetUniformLocation(p, "groundColor");
+        u.fogColor = glGetUniformLocation(p, "fogColor");
+        u.fogDensity = glGetUniformLocation(p, "fogDensity");
+        u.camPos = glGetUniformLocation(p, "camPos");
+        u.points = glGetUniformLocation(p, "points");
+        u.pointPos = glGetUniformLocation(p, "pointPos");
+        u.pointColor = glGetUniformLocation(p, "pointColor");
+        u.pointRange = glGetUniformLocation(p, "pointRange");
+        u.shadowMap = glGetUniformLocation(p, "shadowMap");
+        u.shadowOn = glGetUniformLocation(p, "shadowOn");
+        u.texel = glGetUniformLocation(p, "texel");
+    };
+    look(lit_, lu_);
+    look(depth_, du_);
+
+    MeshData m;
+    addBox(m, {}, {});
+    box_ = upload(m);
+    m.clear();
+    addSphere(m, {}, {}, 14, 20);
+    sphere_ = upload(m);
+    m.clear();
+    addCapsule(m, {}, {}, 12, 16);
+    capsule_ = upload(m);
+    m.clear();
+    addPlane(m, {}, {});
+    plane_ = upload(m);
+    // The bowl of a crater: the lower half of a sphere, seen from inside.
+    m.clear();
+    addSphere(m, {}, {}, 12, 20);
+    MeshData bowl;
+    for (std::size_t i = 0; i + 2 < m.vertices.size(); i += 3)
+        if (m.vertices[i].py <= 1e-4f && m.vertices[i + 1].py <= 1e-4f && m.vertices[i + 2].py <= 1e-4f)
+            for (int k = 0; k < 3; ++k) {
+                Vertex v = m.vertices[i + static_cast<std::size_t>(2 - k)];  // inside out
+                v.nx = -v.nx, v.ny = -v.ny, v.nz = -v.nz;
+                bowl.vertices.push_back(v);
+            }
+    bowl_ = upload(bowl);
+    m.clear();
+    m.vertices = {{-1, -1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0}, {3, -1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0}, {-1, 3, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0}};
+    fullscreen_ = upload(m);
+    sprites_ = upload(MeshData{}, GL_STREAM_DRAW);
+
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    if (const char* s = std::getenv("SPINNERCITY_MSAA")) quality_.samples = std::atoi(s);
+    if (const char* s = std::getenv("SPINNERCITY_SHADOW")) quality_.shadowSize = std::atoi(s);
+    ready_ = true;
+}
+
+WorldPass::~WorldPass() {
+    auto drop = [](GpuMesh& g) {
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    };
+    for (GpuMesh* g : {&box_, &sphere_, &capsule_, &plane_, &bowl_, &sprites_, &lines_, &fullscreen_, &city_, &ground_}) drop(*g);
+    for (auto& [n, g] : figureMeshes_) drop(g);
+    if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+    if (msColor_) glDeleteRenderbuffers(1, &msColor_);
+    if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    for (GLuint p : {lit_, depth_, sky_, sprite_, flat_})
+        if (p) glDeleteProgram(p);
+}
+
+void WorldPass::setQuality(Quality q) { quality_ = q; }
+
+GpuMesh WorldPass::upload(const MeshData& data, GLenum usage) {
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)), data.vertices.data(), usage);
+    const GLsizei stride = sizeof(Vertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, px)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, nx)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, surface)));
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, part)));
+    for (GLuint a = 0; a < 5; ++a) glEnableVertexAttribArray(a);
+    g.count = static_cast<GLsizei>(data.vertices.size());
+    return g;
+}
+
+const GpuMesh* WorldPass::figureMesh(const Figure& fig) {
+    if (auto it = figureMeshes_.find(fig.name); it != figureMeshes_.end()) return &it->second;
+    MeshData m;
+    const std::size_t n = std::min<std::size_t>(fig.parts.size(), kMaxParts);
+    for (std::size_t i = 0; i < n; ++i) {
+        const FigurePart& p = fig.parts[i];
+        // A tinted part carries no colour of its own: the character's renderer gives it.
+        Paint paint{p.tinted ? Color{1, 1, 1, 0} : Color{p.color.r, p.color.g, p.color.b, 1}, Surface::Plain,
+                    static_cast<float>(i)};
+        const Placement at{p.offset, Quat::identity(), p.size};
+        if (p.shape == PartShape::Box) addBox(m, at, paint);
+        else if (p.shape == PartShape::Sphere) addSphere(m, at, paint, 8, 12);
+        else addCapsule(m, at, paint, 6, 10);
     }
-    const float now = static_cast<float>(world.now());
-    std::vector<std::function<void()>> lines;
+    return &(figureMeshes_[fig.name] = upload(m));
+}
+
+void WorldPass::ensureTargets(int width, int height) {
+    const int samples = std::clamp(quality_.samples, 0, std::max(0, static_cast<int>(maxSamples_)));
+    if (samples > 1 && (width != targetW_ || height != targetH_ || samples != targetSamples_)) {
+        if (!msFbo_) glGenFramebuffers(1, &msFbo_);
+        if (!msColor_) glGenRenderbuffers(1, &msColor_);
+        if (!msDepth_) glGenRenderbuffers(1, &msDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) quality_.samples = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        targetW_ = width, targetH_ = height, targetSamples_ = samples;
+    }
+    if (samples <= 1) targetSamples_ = 0;
+    if (quality_.shadowSize > 0 && shadowBuilt_ != quality_.shadowSize) {
+        if (!shadowTex_) glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, quality_.shadowSize, quality_.shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        shadowBuilt_ = quality_.shadowSize;
+    }
+}
+
+// ------------------------------------------------------------------------------ the city
+
+void WorldPass::ensureCity(host::World& world) {
+    // The city's pieces: static boxes that block the way (a collider, no rigid body, nothing
+    // animated). The widest low one is the ground; long thin ones are the edge; the rest are blocks.
+    struct Found {
+        ObjectId id;
+        CityBox box;
+        bool ground;
+    };
+    std::vector<Found> found;
+    std::size_t signature = 0;
+    auto visit = [&](auto& self, GameObject* o) -> void {
+        if (!o->activeInHierarchy()) return;
+        auto* r = o->getComponent<sc::Renderer>();
+        auto* c = o->getComponent<Collider>();
+        if (r && r->enabled() && r->mesh == MeshKind::Box && r->figure.empty() && c && !c->isTrigger &&
+            !o->getComponent<RigidBody>() && !o->getComponentInParent<Animator>()) {
+            const Transform& t = o->transform();
+            const Vec3 s = worldScale(*o);
+            CityBox b;
+            b.center = t.position() + t.rotation() * Vec3{r->offset.x * s.x, r->offset.y * s.y, r->offset.z * s.z};
+            b.size = {r->size.x * s.x, r->size.y * s.y, r->size.z * s.z};
+            b.yaw = t.rotation().eulerAngles().y;
+            b.color = r->color();
+            const bool ground = o->getComponent<TerrainDeformer>() || (b.size.x > 40 && b.size.z > 40 && b.size.y <= 2);
+            found.push_back({o->id(), b, ground});
+            signature = signature * 1315423911u + static_cast<std::size_t>(o->id());
+        }
+        for (auto* ch : o->children()) self(self, ch);
+    };
+    for (auto* r : world.roots()) visit(visit, r);
+    if (signature == citySignature_ && world.sceneGeneration == cityGeneration_) return;
+    citySignature_ = signature;
+    cityGeneration_ = world.sceneGeneration;
+    cityObjects_.clear();
+    cityTiles_.clear();
+    cityLayout_ = {};
+    auto drop = [](GpuMesh& g) {
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+        g = {};
+    };
+    drop(city_);
+    drop(ground_);
+    const Found* groundBox = nullptr;
+    for (auto& f : found)
+        if (f.ground && (!groundBox || f.box.size.x * f.box.size.z > groundBox->box.size.x * groundBox->box.size.z)) groundBox = &f;
+    if (!groundBox) return;  // no ground, no city: every box is drawn as it is
+    CityInput in;
+    in.ground = groundBox->box;
+    street_ = in.ground.center.y + in.ground.size.y / 2;
+    cityObjects_.push_back(groundBox->id);
+    for (auto& f : found) {
+        if (&f == groundBox) continue;
+        const float thin = std::min(f.box.size.x, f.box.size.z), along = std::max(f.box.size.x, f.box.size.z);
+        if (thin < 3.5f && along > 25) in.walls.push_back(f.box);
+        else if (f.box.size.y >= 3 && thin >= 4) in.blocks.push_back(f.box);
+        else continue;
+        cityObjects_.push_back(f.id);
+    }
+    MeshData mesh;
+    buildCity(in, mesh, cityLayout_);
+    // The road surface is the first piece: it is drawn apart so that craters can be cut in it.
+    MeshData road;
+    road.vertices.assign(mesh.vertices.begin(), mesh.vertices.begin() + 6);
+    mesh.vertices.erase(mesh.vertices.begin(), mesh.vertices.begin() + 6);
+    ground_ = upload(road);
+    cityTiles_ = tile(mesh, kCityTile);
+    city_ = upload(mesh);
+    std::sort(cityObjects_.begin(), cityObjects_.end());
+}
+
+// ------------------------------------------------------------------------------ gathering
+
+void WorldPass::gather(host::World& world, Frame& f) {
+    Light* sun = nullptr;
+    GameObject* sunObject = nullptr;
+    const float now = f.now;
+    std::unordered_set<ObjectId> liveSpinners;
+    auto isCity = [&](ObjectId id) { return std::binary_search(cityObjects_.begin(), cityObjects_.end(), id); };
+
     auto visit = [&](auto& self, GameObject* o) -> void {
         if (!o->activeInHierarchy()) return;
         const Transform& t = o->transform();
+        Light* ownLight = nullptr;
+        for (auto* l : o->getComponents<Light>())
+            if (l->enabled()) ownLight = l;
         for (auto& comp : o->components()) {
             Component* c = comp.get();
             if (!c->enabled()) continue;
             if (auto* r = dynamic_cast<sc::Renderer*>(c)) {
-                const Mesh* mesh = r->mesh == MeshKind::Box ? &box_ : r->mesh == MeshKind::Sphere ? &sphere_
-                                 : r->mesh == MeshKind::Capsule ? &capsule_ : r->mesh == MeshKind::Plane ? &plane_ : nullptr;
-                if (!mesh) continue;
-                const Mat4 model = translation(t.position()) * rotation(t.rotation()) * scaling(worldScale(*o)) *
-                                   translation(r->offset) * scaling(r->size);
-                drawMesh(*mesh, model, r->color());
-            } else if (auto* lr = dynamic_cast<LineRenderer*>(c)) {
-                const Vec3 a = lr->points[0], b = lr->points[1];
-                const Color col = lr->color;
-                lines.push_back([this, a, b, col] {
-                    // The unit line runs from 0,0,0 to 1,1,1: scale and place it onto a..b.
-                    drawMesh(line_, translation(a) * scaling(b - a), col);
-                });
-            } else if (auto* p = dynamic_cast<ParticleEffect*>(c); p && p->isPlaying()) {
-                // A burst of small cubes flying out from the effect and fading.
-                const float age = p->startTime_ < 0 ? 0 : now - p->startTime_;
-                const float phase = p->duration > 0 ? std::fmod(age, p->duration) / p->duration : 0;
-                for (int i = 0; i < 14; ++i) {
-                    const float a = i * 2.39996f, e = std::sin(i * 1.7f) * 0.8f;
-                    const Vec3 dir{std::cos(a) * std::cos(e), std::sin(e) + 0.3f, std::sin(a) * std::cos(e)};
-                    Color col = p->color;
-                    col.a *= 1 - phase;
-                    drawMesh(box_, translation(t.position() + dir * (0.2f + phase * 1.5f)) * scaling(Vec3::one() * 0.12f), col);
+                if (isCity(o->id())) continue;
+                std::shared_ptr<const Figure> fig = r->figure.empty() ? nullptr : figures_.get(r->figure);
+                if (fig) {
+                    auto clips = clips_.get(fig->clips);
+                    Animator* anim = o->getComponentInParent<Animator>();
+                    auto& ch = characters_[r->id()];
+                    if (!ch) ch = std::make_unique<Character>();
+                    ch->lastFrame = world.frameCount();
+                    const GameObject& body = anim ? anim->gameObject() : *o;
+                    const float scale = r->size.y / fig->height;
+                    std::string state = "Idle";
+                    PoseTracker::Input in;
+                    if (anim && anim->state && anim->state->asset && anim->state->current >= 0) {
+                        const auto& st = anim->state->asset->states[static_cast<std::size_t>(anim->state->current)];
+                        state = st.name;
+                        in.serial = anim->state->serial;
+                        in.stateTime = static_cast<float>(anim->state->time);
+                        in.stateLength = st.length;
+                    }
+                    in.state = state;
+                    in.position = body.transform().position();
+                    in.dt = f.dt;
+                    in.scale = scale;
+                    if (ch->seen && in.serial != ch->serial && isHitState(state)) {
+                        // A blow landed: sparks where it struck and a flash on the body.
+                        const Vec3 chest = body.transform().position() + Vec3{0, r->size.y * 0.6f, 0} +
+                                           body.transform().forward() * (r->size.x * 0.3f);
+                        bursts_.push_back({chest, now, {1, 0.85f, 0.4f, 1}, kSparks, std::max(1.0f, scale)});
+                        ch->flash = 1;
+                        const float d = distance(chest, f.camPos);
+                        shake_ = std::max(shake_, (state == "Death" || scale > 2 ? 0.5f : 0.3f) * clamp(1.5f - d / 30, 0, 1));
+                    }
+                    ch->seen = true;
+                    ch->serial = in.serial;
+                    if (clips) ch->tracker.update(*clips, in);
+                    ch->flash = std::max(0.0f, ch->flash - f.dt * 5);
+                    const Pose pose = ch->tracker.pose(*fig);
+                    const auto placed = placeParts(*fig, pose);
+                    FigureDraw d;
+                    d.mesh = figureMesh(*fig);
+                    d.model = placeMatrix(t, *o) * translation(r->offset - Vec3{0, r->size.y / 2, 0}) * scaling(Vec3::one() * scale);
+                    d.parts.reserve(std::min<std::size_t>(placed.size(), kMaxParts));
+                    for (std::size_t i = 0; i < placed.size() && i < kMaxParts; ++i)
+                        d.parts.push_back(translation(placed[i].position) * rotation(placed[i].rotation));
+                    d.tint = r->color();
+                    d.emissive = Vec3{1, 0.9f, 0.8f} * (ch->flash * 0.8f);
+                    f.figures.push_back(std::move(d));
+                    continue;
                 }
+                const GpuMesh* mesh = r->mesh == MeshKind::Box ? &box_ : r->mesh == MeshKind::Sphere ? &sphere_
+                                    : r->mesh == MeshKind::Capsule ? &capsule_ : r->mesh == MeshKind::Plane ? &plane_ : nullptr;
+                if (!mesh) continue;
+                Mat4 model = placeMatrix(t, *o) * translation(r->offset) * scaling(r->size);
+                Vec3 glow{};
+                if (o->compareTag("Spinner")) {
+                    // A Spinner: a flat disc with blades, whirling, and a trail behind it.
+                    const Vec3 p = t.position() + t.rotation() * r->offset;
+                    model = translation(p) * rotation(Quat::euler(0, now * 1440.0f, 0)) * scaling({r->size.x * 1.4f, r->size.y * 0.25f, r->size.z * 1.4f});
+                    glow = rgb(r->color()) * 0.6f;
+                    f.shapes.push_back({&sphere_, model, r->color(), glow});
+                    for (int b = 0; b < 3; ++b)
+                        f.shapes.push_back({&box_, translation(p) * rotation(Quat::euler(0, now * 1440.0f + b * 120.0f, 0)) *
+                                                       translation({0, 0, r->size.z * 0.7f}) *
+                                                       scaling({r->size.x * 0.25f, r->size.y * 0.12f, r->size.z * 0.9f}),
+                                            {0.85f, 0.9f, 0.95f, 1}, glow * 0.5f});
+                    auto& trail = trails_[o->id()];
+                    if (trail.empty() || distance(trail.front(), p) > 0.15f) trail.push_front(p);
+                    while (trail.size() > 14) trail.pop_back();
+                    liveSpinners.insert(o->id());
+                    f.lights.push_back({p, rgb(r->color()) * 0.8f, 4});
+                    continue;
+                }
+                if (o->compareTag("Bullet")) {
+                    auto& trail = trails_[o->id()];
+                    const Vec3 p = t.position();
+                    if (trail.empty() || distance(trail.front(), p) > 0.15f) trail.push_front(p);
+                    while (trail.size() > 8) trail.pop_back();
+                    liveSpinners.insert(o->id());
+                    glow = {1, 0.7f, 0.3f};
+                }
+                (r->color().a < 0.99f ? f.clear : f.shapes).push_back({mesh, model, r->color(), glow});
+            } else if (auto* lr = dynamic_cast<LineRenderer*>(c)) {
+                f.lines.push_back({lr->points[0], lr->points[1], lr->color, std::max(0.02f, lr->width)});
+            } else if (auto* p = dynamic_cast<ParticleEffect*>(c); p && p->isPlaying()) {
+                Frame::Effect e;
+                e.at = t.position();
+                e.rot = t.rotation();
+                e.age = p->startTime_ < 0 ? 0 : now - p->startTime_;
+                e.duration = std::max(0.05f, p->duration);
+                e.loop = p->loop;
+                e.color = p->color;
+                e.style = magicStyle(o->name());
+                e.explosion = ownLight && ownLight->intensity >= 3;
+                int& plays = effectPlays_[p->id()];
+                if (plays != p->timesPlayed()) {
+                    plays = p->timesPlayed();
+                    if (e.explosion) {
+                        bursts_.push_back({e.at, now, p->color, kExplosion, 1});
+                        shake_ = std::max(shake_, clamp(1.3f - distance(e.at, f.camPos) / 45, 0, 1));
+                    }
+                }
+                f.effects.push_back(e);
             } else if (auto* d = dynamic_cast<TerrainDeformer*>(c)) {
-                for (auto& cr : d->craters)
-                    drawMesh(sphere_, translation(cr.position + Vec3{0, 0.03f, 0}) * scaling({cr.size, 0.1f, cr.size}),
-                             {0.25f, 0.18f, 0.12f, 1});
+                for (auto& cr : d->craters) f.craters.push_back(cr);
+            } else if (auto* l = dynamic_cast<Light*>(c)) {
+                if (!sun) {
+                    sun = l;
+                    sunObject = o;
+                } else {
+                    const float k = l->intensity * 0.5f;
+                    f.lights.push_back({t.position(), rgb(l->color) * k, std::max(0.1f, l->range)});
+                }
             }
         }
         for (auto* child : o->children()) self(self, child);
     };
     for (auto* r : world.roots()) visit(visit, r);
-    for (auto& l : lines) l();
+
+    f.sunDir = sunObject ? sunObject->transform().forward().normalized() : Vec3{0.3f, -1, 0.5f}.normalized();
+    const float k = sun ? sun->intensity : 1;
+    f.sunColor = sun ? rgb(sun->color) * k : Vec3{1, 0.97f, 0.9f};
+    // The nearest lights count; the rest are too far to tell.
+    std::sort(f.lights.begin(), f.lights.end(), [&](const Frame::Point& a, const Frame::Point& b) {
+        return distance(a.at, f.camPos) - a.range < distance(b.at, f.camPos) - b.range;
+    });
+    if (f.lights.size() > kMaxPointLights) f.lights.resize(kMaxPointLights);
+    // Forget what has gone.
+    for (auto it = trails_.begin(); it != trails_.end();)
+        it = liveSpinners.count(it->first) ? std::next(it) : trails_.erase(it);
+    for (auto it = characters_.begin(); it != characters_.end();)
+        it = it->second->lastFrame + 2 < world.frameCount() ? characters_.erase(it) : std::next(it);
+}
+
+// ------------------------------------------------------------------------------ drawing
+
+void WorldPass::useProgram(GLuint program) {
+    if (current_ != program) glUseProgram(program);
+    current_ = program;
+}
+
+void WorldPass::drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 emissive) {
+    const LitUniforms& u = current_ == depth_ ? du_ : lu_;
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, model.m.data());
+    if (current_ == lit_) {
+        glUniform4f(u.tint, tint.r, tint.g, tint.b, tint.a);
+        glUniform3f(u.emissive, emissive.x, emissive.y, emissive.z);
+    }
+    glBindVertexArray(m.vao);
+    glDrawArrays(GL_TRIANGLES, 0, m.count);
+    ++drawCalls_;
+    triangles_ += m.count / 3;
+}
+
+void WorldPass::drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, const Mat4& viewProj) {
+    if (!m.vao) return;
+    const LitUniforms& u = current_ == depth_ ? du_ : lu_;
+    const Mat4 id = Mat4::identity();
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, id.m.data());
+    if (current_ == lit_) {
+        glUniform4f(u.tint, 1, 1, 1, 1);
+        glUniform3f(u.emissive, 0, 0, 0);
+    }
+    glBindVertexArray(m.vao);
+    const Frustum fr(viewProj);
+    for (auto& t : tiles) {
+        if (!fr.sees(t.lo, t.hi)) continue;
+        glDrawArrays(GL_TRIANGLES, t.first, t.count);
+        ++drawCalls_;
+        triangles_ += t.count / 3;
+    }
+}
+
+void WorldPass::scenePass(Frame& f, bool depthOnly) {
+    const LitUniforms& u = depthOnly ? du_ : lu_;
+    const Mat4& vp = depthOnly ? f.lightViewProj : f.viewProj;
+    const Mat4 id = Mat4::identity();
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, vp.m.data());
+    glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
+    drawTiles(city_, cityTiles_, vp);
+    for (auto& s : f.shapes) drawMesh(*s.mesh, s.model, s.color, s.emissive);
+    for (auto& d : f.figures) {
+        glUniformMatrix4fv(u.parts, static_cast<GLsizei>(d.parts.size()), GL_FALSE, d.parts[0].m.data());
+        if (!depthOnly) glUniform4f(u.partTint, d.tint.r, d.tint.g, d.tint.b, 1);
+        drawMesh(*d.mesh, d.model, Color::white(), d.emissive);
+    }
+    glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
+}
+
+void WorldPass::shadowPass(Frame& f) {
+    // The sun's box follows the camera's view of the ground, snapped to whole texels so that
+    // shadow edges stay still while the camera moves.
+    const Vec3 fw = f.sunDir;
+    Vec3 r = cross(Vec3::up(), fw);
+    r = r.lengthSquared() < 1e-6f ? Vec3::right() : r.normalized();
+    const Vec3 up = cross(fw, r);
+    Vec3 focus = f.camPos + Vec3{f.camFwd.x, 0, f.camFwd.z}.normalized() * (kShadowHalf * 0.55f);
+    focus.y = 0;
+    const float texel = 2 * kShadowHalf / static_cast<float>(quality_.shadowSize);
+    const float sx = std::floor(dot(r, focus) / texel) * texel - dot(r, focus);
+    const float sy = std::floor(dot(up, focus) / texel) * texel - dot(up, focus);
+    focus += r * sx + up * sy;
+    f.lightViewProj = orthoBox(-kShadowHalf, kShadowHalf, -kShadowHalf, kShadowHalf, -160, 160) * viewFrom(focus, r, up, fw);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, quality_.shadowSize, quality_.shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // thin parts (capes, signs) cast shadows from either side
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    useProgram(depth_);
+    scenePass(f, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void WorldPass::drawSky(Frame& f) {
+    useProgram(sky_);
+    const Mat4 inv = inverse(f.viewProj);
+    glUniformMatrix4fv(glGetUniformLocation(sky_, "invViewProj"), 1, GL_FALSE, inv.m.data());
+    glUniform3f(glGetUniformLocation(sky_, "camPos"), f.camPos.x, f.camPos.y, f.camPos.z);
+    glUniform3f(glGetUniformLocation(sky_, "sunDir"), f.sunDir.x, f.sunDir.y, f.sunDir.z);
+    glUniform3f(glGetUniformLocation(sky_, "sunColor"), f.sunColor.x, f.sunColor.y, f.sunColor.z);
+    glUniform3f(glGetUniformLocation(sky_, "fogColor"), kHaze.x, kHaze.y, kHaze.z);
+    glUniform3f(glGetUniformLocation(sky_, "zenith"), kZenith.x, kZenith.y, kZenith.z);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(fullscreen_.vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void WorldPass::drawCraters(Frame& f) {
+    // The road, with each crater cut out of it through the stencil, and the crater's bowl
+    // showing through the hole.
+    const float street = street_;
+    if (f.craters.empty()) {
+        drawMesh(ground_, Mat4::identity(), Color::white());
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    for (auto& c : f.craters) {
+        const float r = c.size * 0.3f;
+        drawMesh(plane_, translation({c.position.x, street + 0.005f, c.position.z}) * scaling({2 * r, 1, 2 * r}), Color::white());
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    drawMesh(ground_, Mat4::identity(), Color::white());
+    glStencilFunc(GL_EQUAL, 1, 0xff);
+    for (auto& c : f.craters) {
+        const float r = c.size * 0.3f;
+        drawMesh(bowl_, translation({c.position.x, street, c.position.z}) * scaling({2 * r * 1.02f, 2 * r * 0.35f, 2 * r * 1.02f}),
+                 {0.24f, 0.2f, 0.17f, 1});
+    }
+    glDisable(GL_STENCIL_TEST);
+    // Scorched rims around them.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -2);
+    for (auto& c : f.craters) {
+        const float r = c.size * 0.3f;
+        drawMesh(sphere_, translation({c.position.x, street, c.position.z}) * scaling({2 * r * 1.45f, 0.08f, 2 * r * 1.45f}),
+                 {0.08f, 0.07f, 0.06f, 0.45f});
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+namespace {
+
+void sprite(MeshData& m, const Vec3& at, float size, Color c, bool glow, Vec3 right, Vec3 up) {
+    const Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+    const float g = glow ? 1.0f : 0.0f;
+    const Vec3 p[4] = {at - r - u, at + r - u, at + r + u, at - r + u};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k : {0, 1, 2, 0, 2, 3})
+        m.vertices.push_back({p[k].x, p[k].y, p[k].z, uv[k][0], uv[k][1], g, c.r, c.g, c.b, c.a, 0, 0});
+}
+
+Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+
+}  // namespace
+
+void WorldPass::drawEffects(Frame& f) {
+    MeshData& m = f.sprites;
+    m.clear();
+    const Vec3 R = f.camRight, U = f.camUp;
+    const float now = f.now;
+    // Bursts: sparks of a landed blow, fireballs and smoke of explosions.
+    for (auto it = bursts_.begin(); it != bursts_.end();) {
+        const float age = now - it->start;
+        const float life = it->kind == kExplosion ? 3.2f : 0.45f;
+        if (age > life || age < -1) {
+            it = bursts_.erase(it);
+            continue;
+        }
+        const float seed = it->at.x * 3.1f + it->at.z * 1.7f + it->start;
+        if (it->kind == kSparks) {
+            const float t = age / life;
+            sprite(m, it->at, 0.9f * it->size * (1 - t), {1, 0.95f, 0.8f, 1 - t}, true, R, U);
+            for (int i = 0; i < 14; ++i) {
+                const float a = hashf(seed + i) * 2 * kPi, e = hashf(seed + i * 1.3f) * 1.2f - 0.2f;
+                const Vec3 dir{std::cos(a) * std::cos(e), std::sin(e), std::sin(a) * std::cos(e)};
+                const float sp = (3 + 4 * hashf(seed + i * 2.1f)) * it->size;
+                const Vec3 p = it->at + dir * (sp * age) + Vec3{0, -4.9f * age * age, 0};
+                sprite(m, p, 0.12f * it->size, withAlpha(it->color, 1 - t), true, R, U);
+            }
+        } else {
+            // A fireball that swells and burns out, then smoke that rises and spreads.
+            const float fire = clamp(age / 0.7f, 0, 1);
+            for (int i = 0; i < 22 && fire < 1; ++i) {
+                const float a = hashf(seed + i) * 2 * kPi, e = hashf(seed + i * 0.7f) * 1.4f;
+                const Vec3 dir{std::cos(a) * std::cos(e), std::sin(e), std::sin(a) * std::cos(e)};
+                const float rad = (0.6f + 3.2f * std::sqrt(fire)) * (0.5f + 0.5f * hashf(seed + i * 3.3f));
+                const Color hot = fire < 0.3f ? Color{1, 0.95f, 0.7f, 1} : Color{1, 0.55f - fire * 0.3f, 0.12f, 1};
+                sprite(m, it->at + dir * rad + Vec3{0, 0.5f, 0}, 2.4f * (1 - fire * 0.5f), withAlpha(hot, (1 - fire) * 0.9f), true, R, U);
+            }
+            for (int i = 0; i < 16; ++i) {
+                const float born = 0.15f + hashf(seed + i * 5.1f) * 0.5f;
+                const float s = age - born;
+                if (s < 0) continue;
+                const float a = hashf(seed + i * 1.9f) * 2 * kPi;
+                const Vec3 drift{std::cos(a) * (1 + s), 1.5f + s * 1.6f, std::sin(a) * (1 + s)};
+                const float fade = clamp(1 - s / (life - born), 0, 1);
+                const float g = 0.18f + 0.12f * hashf(seed + i);
+                sprite(m, it->at + drift, 1.6f + s * 1.8f, {g, g, g * 0.95f, 0.55f * fade}, false, R, U);
+            }
+        }
+        ++it;
+    }
+    // Effects of the scene: magic in its own looks, explosions, and plain bursts.
+    for (auto& e : f.effects) {
+        const float phase = e.loop ? std::fmod(e.age, e.duration) / e.duration : clamp(e.age / e.duration, 0, 1);
+        const Color c = e.color;
+        const float seed = e.at.x + e.at.z * 7.0f;
+        if (e.explosion) continue;  // drawn by its burst
+        switch (e.style) {
+        case 0: {  // flame: a column of fire licking upwards round the hands
+            for (int i = 0; i < 26; ++i) {
+                const float p = std::fmod(e.age * 1.6f + hashf(seed + i), 1.0f);
+                const float a = i * 2.4f + e.age * 3;
+                const Vec3 at = e.at + Vec3{std::cos(a) * 0.5f * (1 - p), p * 2.6f - 0.6f, std::sin(a) * 0.5f * (1 - p)};
+                sprite(m, at, 0.7f * (1 - p) + 0.2f, withAlpha(p < 0.3f ? Color{1, 0.9f, 0.5f, 1} : c, (1 - p) * 0.9f), true, R, U);
+            }
+            break;
+        }
+        case 1: {  // shards: bright splinters flung out ahead
+            const Vec3 fwd = e.rot * Vec3::forward();
+            for (int i = 0; i < 18; ++i) {
+                const float p = std::fmod(e.age * 1.3f + hashf(seed + i * 1.1f), 1.0f);
+                const Vec3 side = e.rot * Vec3{hashf(seed + i) * 2 - 1, hashf(seed + i * 2.3f) * 1.2f - 0.4f, 0};
+                const Vec3 at = e.at + fwd * (p * 7) + side * (p * 1.5f);
+                sprite(m, at, 0.35f, withAlpha(c, 1 - p), true, R, U);
+                sprite(m, at - fwd * 0.3f, 0.22f, withAlpha({1, 1, 1, 1}, (1 - p) * 0.6f), true, R, U);
+            }
+            break;
+        }
+        case 2: {  // nova: rings running out along the ground
+            for (int ring = 0; ring < 3; ++ring) {
+                const float p = std::fmod(phase * 2 + ring / 3.0f, 1.0f);
+                const float rad = 0.5f + p * 6;
+                for (int i = 0; i < 28; ++i) {
+                    const float a = 2 * kPi * i / 28;
+                    sprite(m, Vec3{e.at.x + std::cos(a) * rad, 0.3f, e.at.z + std::sin(a) * rad}, 0.6f, withAlpha(c, (1 - p) * 0.8f),
+                           true, R, U);
+                }
+            }
+            sprite(m, e.at, 1.6f, withAlpha(c, 0.7f), true, R, U);
+            break;
+        }
+        case 3: {  // vortex: a whirl climbing round the hero
+            for (int i = 0; i < 36; ++i) {
+                const float p = i / 36.0f;
+                const float a = p * 6 * kPi + e.age * 7;
+                const float rad = 0.4f + p * 1.8f;
+                sprite(m, e.at + Vec3{std::cos(a) * rad, p * 3 - 0.8f, std::sin(a) * rad}, 0.45f, withAlpha(c, 0.85f - p * 0.5f), true,
+                       R, U);
+            }
+            break;
+        }
+        case 4: {  // orbs circling and throwing off sparkles
+            for (int i = 0; i < 6; ++i) {
+                const float a = e.age * 4 + i * kPi / 3;
+                const Vec3 at = e.at + Vec3{std::cos(a) * 1.3f, std::sin(e.age * 3 + i) * 0.3f, std::sin(a) * 1.3f};
+                sprite(m, at, 0.6f, withAlpha(c, 0.95f), true, R, U);
+                sprite(m, at, 0.25f, {1, 1, 1, 0.9f}, true, R, U);
+                for (int k = 1; k < 5; ++k) {
+                    const float b = a - k * 0.18f;
+                    sprite(m, e.at + Vec3{std::cos(b) * 1.3f, std::sin(e.age * 3 + i) * 0.3f, std::sin(b) * 1.3f}, 0.4f - k * 0.06f,
+                           withAlpha(c, 0.6f - k * 0.12f), true, R, U);
+                }
+            }
+            break;
+        }
+        case 5: {  // lightning: jagged bolts from the sky, redrawn every few hundredths
+            const float flick = std::floor(e.age * 14);
+            for (int bolt = 0; bolt < 3; ++bolt) {
+                Vec3 p = e.at + Vec3{(hashf(flick + bolt) - 0.5f) * 3, 9, (hashf(flick * 1.3f + bolt) - 0.5f) * 3};
+                const Vec3 target = e.at + Vec3{(hashf(flick + bolt * 7) - 0.5f) * 2, -0.8f, (hashf(flick + bolt * 3) - 0.5f) * 2};
+                for (int s = 0; s < 12; ++s) {
+                    const Vec3 next = lerp(p, target, 1.0f / (12 - s)) +
+                                      Vec3{(hashf(flick + s + bolt * 13) - 0.5f) * 0.8f, 0, (hashf(flick * 2 + s) - 0.5f) * 0.8f};
+                    for (int k = 0; k < 3; ++k) sprite(m, lerp(p, next, k / 3.0f), 0.35f, withAlpha(c, 0.95f), true, R, U);
+                    p = next;
+                }
+            }
+            sprite(m, e.at + Vec3{0, -0.6f, 0}, 2.5f, withAlpha(c, 0.6f), true, R, U);
+            break;
+        }
+        case 6: {  // a pulsing shield of light
+            const float pulse = 0.5f + 0.5f * std::sin(e.age * 10);
+            for (int i = 0; i < 40; ++i) {
+                const float a = hashf(seed + i) * 2 * kPi, el = hashf(seed + i * 1.7f) * kPi - kPi / 2;
+                const Vec3 dir{std::cos(a) * std::cos(el), std::sin(el), std::sin(a) * std::cos(el)};
+                sprite(m, e.at + dir * (1.6f + pulse * 0.3f), 0.5f, withAlpha(c, 0.5f + 0.4f * pulse), true, R, U);
+            }
+            break;
+        }
+        default: {  // dust, muzzle flashes, little bursts: puffs flying out and fading
+            const bool bright = std::max({c.r, c.g, c.b}) > 0.85f;
+            for (int i = 0; i < 14; ++i) {
+                const float a = i * 2.39996f, el = std::sin(i * 1.7f) * 0.8f;
+                const Vec3 dir{std::cos(a) * std::cos(el), std::sin(el) + 0.3f, std::sin(a) * std::cos(el)};
+                sprite(m, e.at + dir * (0.2f + phase * 1.5f), bright ? 0.35f : 0.6f + phase, withAlpha(c, (1 - phase) * (bright ? 1 : 0.6f)),
+                       bright, R, U);
+            }
+            if (bright) sprite(m, e.at, 0.8f * (1 - phase), withAlpha({1, 1, 0.9f, 1}, 1 - phase), true, R, U);
+        }
+        }
+    }
+    // Trails of Spinners and bullets.
+    for (auto& [id, trail] : trails_) {
+        std::size_t i = 0;
+        for (auto& p : trail) {
+            const float t = static_cast<float>(i++) / static_cast<float>(trail.size());
+            sprite(m, p, 0.45f * (1 - t) + 0.08f, {0.45f, 0.9f, 1, 0.8f * (1 - t)}, true, R, U);
+        }
+    }
+    // Lines (gun rays): a glowing string of sprites.
+    for (auto& l : f.lines) {
+        const float len = distance(l.a, l.b);
+        const int n = std::clamp(static_cast<int>(len / 0.15f), 2, 400);
+        for (int i = 0; i <= n; ++i) sprite(m, lerp(l.a, l.b, static_cast<float>(i) / n), l.width * 4, withAlpha(l.color, 0.8f), true, R, U);
+    }
+    if (m.vertices.empty()) return;
+    useProgram(sprite_);
+    glUniformMatrix4fv(glGetUniformLocation(sprite_, "viewProj"), 1, GL_FALSE, f.viewProj.m.data());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(sprites_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, sprites_.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.vertices.size()));
+    ++drawCalls_;
+    triangles_ += static_cast<long>(m.vertices.size() / 3);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void WorldPass::drawFlash(host::World& world, int width, int height) {
+    // The hero's damage flash: his flash colour over the picture when he loses health, fading
+    // at his flash speed.
+    GameObject* hero = world.findWithTag("Player");
+    auto* ps = hero ? hero->getComponent<PlayerScript>() : nullptr;
+    const float real = static_cast<float>(std::clamp(world.unscaledTime() - lastNow_, 0.0, 0.1));
+    lastNow_ = world.unscaledTime();
+    if (!ps) {
+        lastHealth_ = -1;
+        flash_ = 0;
+        return;
+    }
+    if (lastHealth_ >= 0 && ps->currentHealth < lastHealth_) flash_ = 1;
+    lastHealth_ = ps->currentHealth;
+    flash_ *= 1 - std::min(1.0f, ps->flashSpeed * real * 0.6f);
+    if (flash_ < 0.01f) return;
+    const Color c = ps->flashColor;
+    useProgram(flat_);
+    glUniform4f(glGetUniformLocation(flat_, "color"), c.r, c.g, c.b, std::min(0.6f, c.a * 3.5f) * flash_);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(fullscreen_.vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_BLEND);
+}
+
+void WorldPass::draw(host::Engine& engine, int width, int height) {
+    if (!ready_) return;
+    host::World& world = engine.world();
+    triangles_ = drawCalls_ = 0;
+    current_ = 0;
+    if (world.sceneGeneration != sceneSeen_) {
+        sceneSeen_ = world.sceneGeneration;
+        characters_.clear();
+        bursts_.clear();
+        trails_.clear();
+        effectPlays_.clear();
+        shake_ = 0;
+    }
+    Camera* cam = host::renderingCamera(world);
+    if (!cam) {
+        drawFlash(world, width, height);
+        return;
+    }
+    ensureTargets(width, height);
+    ensureCity(world);
+
+    Frame f;
+    f.world = &world;
+    f.now = static_cast<float>(world.now());
+    f.dt = world.deltaTime();
+    f.width = width, f.height = height;
+    const Transform& ct = cam->transform();
+    f.camPos = ct.position();
+    f.camRight = ct.right();
+    f.camUp = ct.up();
+    f.camFwd = ct.forward();
+    gather(world, f);
+
+    // Heavy blows and explosions shake the camera for a moment.
+    shake_ = std::max(0.0f, shake_ - f.dt * 2.2f);
+    const float s = shake_ * shake_ * 0.35f;
+    const Vec3 jolt = f.camRight * (std::sin(f.now * 71) * s) + f.camUp * (std::sin(f.now * 53 + 1.3f) * s);
+    f.camPos += jolt;
+    f.view = viewFrom(f.camPos, f.camRight, f.camUp, f.camFwd);
+    f.proj = perspective(cam->fieldOfView, static_cast<float>(width) / std::max(1, height), cam->nearPlane,
+                         std::min(cam->farPlane, 700.0f));
+    f.viewProj = f.proj * f.view;
+
+    const bool shadows = quality_.shadowSize > 0 && shadowTex_;
+    if (shadows) shadowPass(f);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, targetSamples_ > 1 ? msFbo_ : 0);
+    glViewport(0, 0, width, height);
+    glClearColor(kHaze.x, kHaze.y, kHaze.z, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    drawSky(f);
+
+    useProgram(lit_);
+    glUniformMatrix4fv(lu_.viewProj, 1, GL_FALSE, f.viewProj.m.data());
+    glUniformMatrix4fv(lu_.lightViewProj, 1, GL_FALSE, f.lightViewProj.m.data());
+    glUniform3f(lu_.sunDir, f.sunDir.x, f.sunDir.y, f.sunDir.z);
+    glUniform3f(lu_.sunColor, f.sunColor.x, f.sunColor.y, f.sunColor.z);
+    glUniform3f(lu_.skyColor, 0.62f, 0.72f, 0.88f);
+    glUniform3f(lu_.groundColor, 0.42f, 0.38f, 0.34f);
+    glUniform3f(lu_.fogColor, kHaze.x, kHaze.y, kHaze.z);
+    glUniform1f(lu_.fogDensity, 1.0f / 260.0f);
+    glUniform3f(lu_.camPos, f.camPos.x, f.camPos.y, f.camPos.z);
+    glUniform4f(lu_.partTint, 1, 1, 1, 1);
+    const int points = static_cast<int>(f.lights.size());
+    glUniform1i(lu_.points, points);
+    for (int i = 0; i < points; ++i) {
+        const auto& p = f.lights[static_cast<std::size_t>(i)];
+        glUniform3f(lu_.pointPos + i, p.at.x, p.at.y, p.at.z);
+        glUniform3f(lu_.pointColor + i, p.color.x, p.color.y, p.color.z);
+        glUniform1f(lu_.pointRange + i, p.range);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    glUniform1i(lu_.shadowMap, 1);
+    glUniform1f(lu_.shadowOn, shadows ? 1.0f : 0.0f);
+    const float texel = shadows ? 1.0f / static_cast<float>(quality_.shadowSize) : 0;
+    glUniform2f(lu_.texel, texel, texel);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Every solid is wound one way (see geometry.h); the mirrored view makes that clockwise.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    {
+        const Mat4 id = Mat4::identity();
+        glUniformMatrix4fv(lu_.parts, 1, GL_FALSE, id.m.data());
+    }
+    if (ground_.vao) {
+        glCullFace(GL_BACK);
+        drawCraters(f);
+    }
+    scenePass(f, false);
+    if (!f.clear.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (auto& sh : f.clear) drawMesh(*sh.mesh, sh.model, sh.color, sh.emissive);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    drawEffects(f);
+
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    if (targetSamples_ > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    drawFlash(world, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    current_ = 0;
 }
 
 }  // namespace sc::render

@@ -200,6 +200,13 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             k.settings["size"] = member(&Renderer::size);
             k.settings["offset"] = member(&Renderer::offset);
             k.settings["color"] = member(&Renderer::color_);
+            Setting figure = member(&Renderer::figure);
+            figure.expect = "the name of a figure in figures/";
+            figure.valid = [](const json& j, Content& content) {
+                return j.is_string() && (j.get<std::string>().empty() ||
+                                         assetExists(content, "figures", j.get<std::string>(), {".json"}));
+            };
+            k.settings["figure"] = figure;
             m["Renderer"] = std::move(k);
         }
         {

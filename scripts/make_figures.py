@@ -1,0 +1,489 @@
+#!/usr/bin/env python3
+"""Writes the character figures, content/figures/*.json, and their pose clips,
+content/animators/poses/humanoid.json.
+
+Figures are jointed bodies of shaped parts; every kind of character starts from the same
+humanoid and changes its colours, bulk and extras (the hero's cape and emblem, the gunmen's
+guns). Clips are keyframes per joint, sampled here from smooth curves so that cycles loop
+cleanly. Run it after changing either and commit both this script and what it writes:
+
+    python3 scripts/make_figures.py
+
+Conventions of the turns (degrees, Euler x, y, z as placements take them): for a limb hanging
+down, +x swings its far end backwards and -x forwards; +z swings it towards the figure's right
+(+x), -z towards its left. +x on the torso leans it forwards; +y turns it to the right.
+Standard library only, and deterministic.
+"""
+import json
+import math
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CONTENT = os.path.join(ROOT, "content")
+
+SKIN = [0.93, 0.74, 0.6]
+SKIN_DARK = [0.62, 0.43, 0.3]
+
+
+def part(name, parent, joint, shape, size, offset, color, tinted=False):
+    p = {"name": name}
+    if parent:
+        p["parent"] = parent
+    p.update({"joint": joint, "shape": shape, "size": size, "offset": offset, "color": color})
+    if tinted:
+        p["tinted"] = True
+    return p
+
+
+def humanoid():
+    """Feet on the ground at the origin, 1.8 m tall, facing +z."""
+    parts = [
+        part("hips", None, [0, 0.98, 0], "box", [0.32, 0.17, 0.2], [0, 0, 0], [0.25, 0.25, 0.3]),
+        part("torso", "hips", [0, 0.06, 0], "box", [0.4, 0.47, 0.22], [0, 0.24, 0], [0.5, 0.5, 0.55], tinted=True),
+        part("head", "torso", [0, 0.5, 0], "sphere", [0.22, 0.26, 0.24], [0, 0.13, 0.01], SKIN),
+        part("hair", "head", [0, 0.0, 0], "sphere", [0.235, 0.16, 0.25], [0, 0.2, -0.02], [0.2, 0.14, 0.1]),
+    ]
+    for side, sx in (("L", -1), ("R", 1)):
+        parts += [
+            part("upperArm" + side, "torso", [0.255 * sx, 0.44, 0], "capsule", [0.12, 0.33, 0.12], [0, -0.15, 0],
+                 [0.5, 0.5, 0.55], tinted=True),
+            part("lowerArm" + side, "upperArm" + side, [0, -0.3, 0], "capsule", [0.1, 0.3, 0.1], [0, -0.13, 0], SKIN),
+            part("hand" + side, "lowerArm" + side, [0, -0.28, 0], "sphere", [0.1, 0.12, 0.09], [0, -0.04, 0], SKIN),
+            part("upperLeg" + side, "hips", [0.1 * sx, -0.05, 0], "capsule", [0.16, 0.46, 0.16], [0, -0.21, 0],
+                 [0.25, 0.25, 0.3]),
+            part("lowerLeg" + side, "upperLeg" + side, [0, -0.43, 0], "capsule", [0.13, 0.44, 0.13], [0, -0.2, 0],
+                 [0.25, 0.25, 0.3]),
+            part("foot" + side, "lowerLeg" + side, [0, -0.44, 0], "box", [0.11, 0.08, 0.25], [0, -0.02, 0.06],
+                 [0.12, 0.1, 0.1]),
+        ]
+    return {"clips": "humanoid", "height": 1.8, "parts": parts}
+
+
+def colors(mapping):
+    out = {}
+    for names, c in mapping:
+        for n in names.split():
+            out[n] = c
+    return out
+
+
+LIMBS_ARM = "upperArmL upperArmR"
+LEGS = "hips upperLegL upperLegR lowerLegL lowerLegR"
+
+FIGURES = {
+    "humanoid": humanoid(),
+    # The hero: red suit, blue legs, a yellow emblem on the chest and a cape from the shoulders.
+    "hero": {
+        "base": "humanoid",
+        "colors": colors([("torso upperArmL upperArmR", [0.8, 0.1, 0.12]), (LEGS, [0.12, 0.2, 0.55]),
+                          ("footL footR", [0.75, 0.08, 0.1]), ("hair", [0.12, 0.08, 0.05]),
+                          ("lowerArmL lowerArmR", [0.8, 0.1, 0.12]), ("handL handR", [0.75, 0.08, 0.1])]),
+        "parts": [
+            {"name": "torso", "tinted": False},
+            {"name": "upperArmL", "tinted": False}, {"name": "upperArmR", "tinted": False},
+            part("emblem", "torso", [0, 0.3, 0.11], "box", [0.16, 0.14, 0.03], [0, 0, 0.01], [1, 0.85, 0.1]),
+            part("belt", "hips", [0, 0.07, 0], "box", [0.34, 0.06, 0.22], [0, 0, 0], [1, 0.8, 0.1]),
+            part("cape", "torso", [0, 0.46, -0.12], "box", [0.46, 0.95, 0.03], [0, -0.46, -0.02], [0.75, 0.05, 0.08]),
+        ],
+    },
+    # The hero's human form: an ordinary young man in a blue shirt and jeans.
+    "human": {
+        "base": "humanoid",
+        "colors": colors([("torso upperArmL upperArmR", [0.2, 0.45, 0.75]), (LEGS, [0.2, 0.25, 0.4]),
+                          ("hair", [0.3, 0.18, 0.08])]),
+        "parts": [{"name": "torso", "tinted": False}, {"name": "upperArmL", "tinted": False},
+                  {"name": "upperArmR", "tinted": False}],
+    },
+    # Street thugs: broad, bald, a vest in the scene's colour over bare arms.
+    "brawler": {
+        "base": "humanoid",
+        "bulk": 1.12,
+        "colors": colors([("upperArmL upperArmR", SKIN_DARK), ("lowerArmL lowerArmR handL handR head", SKIN_DARK),
+                          (LEGS, [0.18, 0.18, 0.2]), ("hair", [0.1, 0.08, 0.06])]),
+        "parts": [{"name": "upperArmL", "tinted": False}, {"name": "upperArmR", "tinted": False},
+                  {"name": "hair", "size": [0.2, 0.06, 0.22], "offset": [0, 0.22, -0.03]},
+                  part("band", "head", [0, 0.15, 0], "box", [0.235, 0.05, 0.25], [0, 0, 0.0], [0.75, 0.1, 0.1])],
+    },
+    # Gunmen: a jacket in the scene's colour, a cap, a pistol in the right hand.
+    "gunman": {
+        "base": "humanoid",
+        "colors": colors([(LEGS, [0.15, 0.15, 0.18])]),
+        "parts": [
+            part("cap", "head", [0, 0.2, 0], "box", [0.25, 0.08, 0.27], [0, 0.02, 0.02], [0.12, 0.12, 0.14]),
+            part("peak", "cap", [0, 0, 0.14], "box", [0.22, 0.03, 0.12], [0, -0.02, 0.04], [0.12, 0.12, 0.14]),
+            part("gun", "handR", [0, -0.06, 0.02], "box", [0.05, 0.3, 0.09], [0, -0.12, 0.02], [0.1, 0.1, 0.1]),
+        ],
+    },
+    # Ray gunmen: the same men with a heavy glowing ray gun.
+    "raygunman": {
+        "base": "gunman",
+        "colors": colors([("cap peak", [0.15, 0.35, 0.4])]),
+        "parts": [
+            part("gun", "handR", [0, -0.06, 0.02], "box", [0.08, 0.42, 0.12], [0, -0.16, 0.02], [0.2, 0.22, 0.25]),
+            part("gunGlow", "gun", [0, -0.36, 0.02], "sphere", [0.09, 0.09, 0.09], [0, 0, 0], [0.3, 1, 1]),
+        ],
+    },
+    # The giant: a huge green brute, broad and heavy, with shoulder plates.
+    "giant": {
+        "base": "humanoid",
+        "bulk": 1.4,
+        "colors": colors([("head lowerArmL lowerArmR handL handR", [0.35, 0.55, 0.3]), (LEGS, [0.3, 0.22, 0.15]),
+                          ("footL footR", [0.2, 0.15, 0.1]), ("hair", [0.1, 0.1, 0.08]),
+                          ("upperArmL upperArmR", [0.35, 0.55, 0.3])]),
+        "parts": [
+            {"name": "upperArmL", "tinted": False}, {"name": "upperArmR", "tinted": False},
+            {"name": "head", "size": [0.24, 0.24, 0.25]},
+            part("plateL", "upperArmL", [0, 0.02, 0], "box", [0.2, 0.1, 0.22], [0, 0.02, 0], [0.4, 0.4, 0.42]),
+            part("plateR", "upperArmR", [0, 0.02, 0], "box", [0.2, 0.1, 0.22], [0, 0.02, 0], [0.4, 0.4, 0.42]),
+            part("jaw", "head", [0, 0.02, 0.06], "box", [0.18, 0.08, 0.14], [0, 0, 0.03], [0.3, 0.48, 0.26]),
+        ],
+    },
+    # Passers-by: a shirt in the scene's colour, trousers, hair.
+    "civilian": {
+        "base": "humanoid",
+        "colors": colors([(LEGS, [0.35, 0.3, 0.25]), ("hair", [0.35, 0.22, 0.1])]),
+    },
+    # Bus passengers: a long coat and a bag.
+    "passenger": {
+        "base": "humanoid",
+        "colors": colors([(LEGS, [0.22, 0.2, 0.18]), ("hair", [0.55, 0.5, 0.45])]),
+        "parts": [
+            part("coat", "torso", [0, 0.0, 0], "box", [0.42, 0.32, 0.24], [0, -0.08, 0], [0.45, 0.35, 0.2]),
+            part("bag", "handL", [0, -0.08, 0], "box", [0.08, 0.22, 0.3], [0, -0.1, 0], [0.3, 0.18, 0.1]),
+        ],
+    },
+    # The parked cars that blows knock away: a body in the scene's colour, a cabin with glass,
+    # wheels and lights. 1.2 m high, 1.8 m wide, 4 m long, as the props' colliders are.
+    "car": {
+        "clips": "humanoid",
+        "height": 1.2,
+        "parts": [
+            part("body", None, [0, 0.55, 0], "box", [1.8, 0.55, 4.0], [0, 0, 0], [0.7, 0.1, 0.1], tinted=True),
+            part("cabin", "body", [0, 0.27, -0.2], "box", [1.6, 0.42, 2.1], [0, 0.19, 0], [0.7, 0.1, 0.1], tinted=True),
+            part("glass", "cabin", [0, 0.19, 0], "box", [1.62, 0.3, 1.9], [0, 0, 0], [0.15, 0.2, 0.28]),
+            part("bumperF", "body", [0, -0.2, 2.0], "box", [1.82, 0.2, 0.12], [0, 0, 0], [0.2, 0.2, 0.2]),
+            part("bumperB", "body", [0, -0.2, -2.0], "box", [1.82, 0.2, 0.12], [0, 0, 0], [0.2, 0.2, 0.2]),
+            part("lightL", "body", [-0.62, 0.05, 2.01], "box", [0.35, 0.14, 0.04], [0, 0, 0], [1, 0.95, 0.75]),
+            part("lightR", "body", [0.62, 0.05, 2.01], "box", [0.35, 0.14, 0.04], [0, 0, 0], [1, 0.95, 0.75]),
+            part("tailL", "body", [-0.65, 0.05, -2.01], "box", [0.3, 0.12, 0.04], [0, 0, 0], [0.8, 0.05, 0.05]),
+            part("tailR", "body", [0.65, 0.05, -2.01], "box", [0.3, 0.12, 0.04], [0, 0, 0], [0.8, 0.05, 0.05]),
+        ] + [part("wheel%d" % i, "body", [x * 0.82, -0.22, z * 1.3], "sphere", [0.28, 0.66, 0.66], [0, 0, 0],
+                  [0.08, 0.08, 0.08]) for i, (x, z) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1)))],
+    },
+}
+
+
+# ------------------------------------------------------------------ clips
+
+def cycle(n, fn):
+    """Keys at n even phases over one loop (the last equals the first)."""
+    return [round(i / n, 4) for i in range(n + 1)], [fn(i / n) for i in range(n + 1)]
+
+
+def sin(p, k=1.0, shift=0.0):
+    return math.sin(2 * math.pi * (p * k + shift))
+
+
+def keys_from(times, values):
+    return [[t] + [round(x, 2) for x in v] for t, v in zip(times, values)]
+
+
+def looped(n, joints, root=None, **extra):
+    """A looping clip from functions of the phase: joints maps a name to p -> (x, y, z)."""
+    clip = {"loop": True}
+    clip.update(extra)
+    clip["joints"] = {name: keys_from(*cycle(n, fn)) for name, fn in joints.items()}
+    if root:
+        clip["root"] = keys_from(*cycle(n, root))
+    return clip
+
+
+def timed(joint_keys, root_keys=None):
+    """A clip that plays once: joint_keys maps a name to [(phase, (x, y, z)), ...]."""
+    clip = {"loop": False, "joints": {n: [[t] + list(v) for t, v in ks] for n, ks in joint_keys.items()}}
+    if root_keys:
+        clip["root"] = [[t] + list(v) for t, v in root_keys]
+    return clip
+
+
+def arms_down(extra=0.0):
+    return {"upperArmL": lambda p: (0, 0, -7 - extra), "upperArmR": lambda p: (0, 0, 7 + extra),
+            "lowerArmL": lambda p: (-10, 0, 0), "lowerArmR": lambda p: (-10, 0, 0)}
+
+
+def idle():
+    j = {
+        "torso": lambda p: (2 + 1.5 * sin(p), 0, 0),
+        "head": lambda p: (-1 - 1.5 * sin(p), 3 * sin(p, 1, 0.2), 0),
+        "upperArmL": lambda p: (2 * sin(p), 0, -7 - 2 * sin(p)),
+        "upperArmR": lambda p: (2 * sin(p), 0, 7 + 2 * sin(p)),
+        "lowerArmL": lambda p: (-12, 0, 0), "lowerArmR": lambda p: (-12, 0, 0),
+        "upperLegL": lambda p: (0, 0, -2), "upperLegR": lambda p: (0, 0, 2),
+        "cape": lambda p: (4 + 2 * sin(p), 0, 0),
+    }
+    return looped(8, j, root=lambda p: (0, 0.008 * sin(p), 0, 0, 0, 0))
+
+
+def gait(stride, swing, knee, arm, elbow, lean, bob, cape, reverse=False):
+    d = -1 if reverse else 1
+
+    def leg(shift):
+        return lambda p: (-swing * sin(p * d, 1, shift + 0.25) * 1.0, 0, 0)
+
+    def shin(shift):
+        # The knee bends while the leg swings forward, and stays nearly straight in support.
+        return lambda p: (knee * max(0.0, sin(p * d, 1, shift)) + 8, 0, 0)
+
+    j = {
+        "upperLegL": leg(0.0), "upperLegR": leg(0.5),
+        "lowerLegL": shin(0.0), "lowerLegR": shin(0.5),
+        "footL": lambda p: (-10 * max(0.0, sin(p * d, 1, 0.75)), 0, 0),
+        "footR": lambda p: (-10 * max(0.0, sin(p * d, 1, 0.25)), 0, 0),
+        "upperArmL": lambda p: (arm * sin(p * d, 1, 0.25), 0, -8),
+        "upperArmR": lambda p: (arm * sin(p * d, 1, 0.75), 0, 8),
+        "lowerArmL": lambda p: (-elbow, 0, 0), "lowerArmR": lambda p: (-elbow, 0, 0),
+        "torso": lambda p: (lean, 6 * sin(p * d, 1, 0.25), 0),
+        "hips": lambda p: (0, -6 * sin(p * d, 1, 0.25), 0),
+        "head": lambda p: (-lean * 0.6, 0, 0),
+        "cape": lambda p: (cape + 6 * sin(p, 2), 0, 0),
+    }
+    return looped(12, j, root=lambda p: (0, bob * abs(sin(p * d, 1)) - bob * 0.5, 0, 0, 0, 0), stride=stride)
+
+
+def dance():
+    j = {
+        "hips": lambda p: (0, 0, 8 * sin(p, 2)),
+        "torso": lambda p: (0, 15 * sin(p, 1), -10 * sin(p, 2)),
+        "head": lambda p: (8 * sin(p, 4), 0, 6 * sin(p, 2)),
+        "upperArmL": lambda p: (-30 - 60 * max(0.0, sin(p, 1)), 0, -50 - 30 * sin(p, 2)),
+        "upperArmR": lambda p: (-30 - 60 * max(0.0, sin(p, 1, 0.5)), 0, 50 + 30 * sin(p, 2)),
+        "lowerArmL": lambda p: (-60 - 30 * sin(p, 2), 0, 0),
+        "lowerArmR": lambda p: (-60 + 30 * sin(p, 2), 0, 0),
+        "upperLegL": lambda p: (-20 * max(0.0, sin(p, 2)), 0, -5),
+        "upperLegR": lambda p: (-20 * max(0.0, sin(p, 2, 0.5)), 0, 5),
+        "lowerLegL": lambda p: (35 * max(0.0, sin(p, 2)), 0, 0),
+        "lowerLegR": lambda p: (35 * max(0.0, sin(p, 2, 0.5)), 0, 0),
+        "cape": lambda p: (8 + 6 * sin(p, 2), 0, 0),
+    }
+    return looped(16, j, root=lambda p: (0, 0.04 * abs(sin(p, 2)), 0, 0, 12 * sin(p, 1), 0))
+
+
+def fly():
+    # Body level along the flight, the right fist ahead, the cape streaming out behind.
+    j = {
+        "upperArmR": lambda p: (-170, 0, 4), "lowerArmR": lambda p: (-5, 0, 0),
+        "upperArmL": lambda p: (10 + 4 * sin(p), 0, -12), "lowerArmL": lambda p: (-15, 0, 0),
+        "upperLegL": lambda p: (4 + 5 * sin(p), 0, -3), "upperLegR": lambda p: (4 - 5 * sin(p), 0, 3),
+        "lowerLegL": lambda p: (12, 0, 0), "lowerLegR": lambda p: (18, 0, 0),
+        "footL": lambda p: (30, 0, 0), "footR": lambda p: (30, 0, 0),
+        "head": lambda p: (-60, 0, 0),
+        "cape": lambda p: (-75 + 8 * sin(p, 3), 0, 0),
+    }
+    return looped(12, j, root=lambda p: (0, 0.9 + 0.05 * sin(p), 0, 78, 0, 3 * sin(p)))
+
+
+def jump():
+    j = {
+        "upperLegL": lambda p: (-55, 0, -4), "upperLegR": lambda p: (-20, 0, 4),
+        "lowerLegL": lambda p: (80, 0, 0), "lowerLegR": lambda p: (50, 0, 0),
+        "upperArmL": lambda p: (-40 + 5 * sin(p), 0, -35), "upperArmR": lambda p: (-140 + 5 * sin(p), 0, 20),
+        "lowerArmL": lambda p: (-30, 0, 0), "lowerArmR": lambda p: (-20, 0, 0),
+        "torso": lambda p: (6, 0, 0), "cape": lambda p: (-30 + 10 * sin(p, 2), 0, 0),
+    }
+    return looped(8, j, root=lambda p: (0, 0.1, 0, 0, 0, 0))
+
+
+def punch():
+    return timed({
+        "upperArmR": [(0, (0, 0, 8)), (0.2, (20, 0, 10)), (0.38, (-88, 0, 4)), (0.6, (-86, 0, 4)), (1, (0, 0, 8))],
+        "lowerArmR": [(0, (-10, 0, 0)), (0.2, (-110, 0, 0)), (0.38, (-4, 0, 0)), (0.6, (-6, 0, 0)), (1, (-10, 0, 0))],
+        "upperArmL": [(0, (0, 0, -8)), (0.3, (-45, 0, -10)), (0.8, (-40, 0, -10)), (1, (0, 0, -8))],
+        "lowerArmL": [(0, (-10, 0, 0)), (0.3, (-110, 0, 0)), (0.8, (-100, 0, 0)), (1, (-10, 0, 0))],
+        "torso": [(0, (0, 0, 0)), (0.2, (4, 20, 0)), (0.38, (8, -28, 0)), (0.7, (6, -20, 0)), (1, (0, 0, 0))],
+        "upperLegL": [(0, (0, 0, 0)), (0.3, (-20, 0, 0)), (0.8, (-20, 0, 0)), (1, (0, 0, 0))],
+        "lowerLegL": [(0, (5, 0, 0)), (0.3, (20, 0, 0)), (0.8, (20, 0, 0)), (1, (5, 0, 0))],
+        "upperLegR": [(0, (0, 0, 0)), (0.3, (15, 0, 0)), (0.8, (15, 0, 0)), (1, (0, 0, 0))],
+        "head": [(0, (0, 0, 0)), (0.38, (0, 20, 0)), (1, (0, 0, 0))],
+    }, [(0, (0, 0, 0, 0, 0, 0)), (0.38, (0, -0.04, 0.08, 0, 0, 0)), (1, (0, 0, 0, 0, 0, 0))])
+
+
+def kick():
+    return timed({
+        "upperLegR": [(0, (0, 0, 0)), (0.25, (-70, 0, 0)), (0.42, (-95, 0, 0)), (0.65, (-90, 0, 0)), (1, (0, 0, 0))],
+        "lowerLegR": [(0, (5, 0, 0)), (0.25, (100, 0, 0)), (0.42, (5, 0, 0)), (0.65, (10, 0, 0)), (1, (5, 0, 0))],
+        "footR": [(0, (0, 0, 0)), (0.42, (35, 0, 0)), (1, (0, 0, 0))],
+        "lowerLegL": [(0, (5, 0, 0)), (0.3, (15, 0, 0)), (1, (5, 0, 0))],
+        "torso": [(0, (0, 0, 0)), (0.42, (-18, 0, 0)), (0.65, (-15, 0, 0)), (1, (0, 0, 0))],
+        "upperArmL": [(0, (0, 0, -8)), (0.42, (-30, 0, -50)), (1, (0, 0, -8))],
+        "upperArmR": [(0, (0, 0, 8)), (0.42, (20, 0, 45)), (1, (0, 0, 8))],
+        "lowerArmL": [(0, (-10, 0, 0)), (0.42, (-60, 0, 0)), (1, (-10, 0, 0))],
+        "lowerArmR": [(0, (-10, 0, 0)), (0.42, (-40, 0, 0)), (1, (-10, 0, 0))],
+        "cape": [(0, (5, 0, 0)), (0.42, (25, 0, 0)), (1, (5, 0, 0))],
+    })
+
+
+def throw():
+    return timed({
+        "upperArmR": [(0, (0, 0, 8)), (0.3, (-170, 0, 20)), (0.48, (-60, 0, 5)), (0.7, (-40, 0, 5)), (1, (0, 0, 8))],
+        "lowerArmR": [(0, (-10, 0, 0)), (0.3, (-90, 0, 0)), (0.48, (-5, 0, 0)), (1, (-10, 0, 0))],
+        "torso": [(0, (0, 0, 0)), (0.3, (-8, 25, 0)), (0.48, (14, -25, 0)), (1, (0, 0, 0))],
+        "upperArmL": [(0, (0, 0, -8)), (0.3, (-60, 0, -20)), (0.48, (10, 0, -15)), (1, (0, 0, -8))],
+        "upperLegL": [(0, (0, 0, 0)), (0.4, (-25, 0, 0)), (1, (0, 0, 0))],
+        "lowerLegL": [(0, (5, 0, 0)), (0.4, (25, 0, 0)), (1, (5, 0, 0))],
+    })
+
+
+def magic():
+    # Both palms thrust out and held while the power pours from them.
+    return timed({
+        "upperArmL": [(0, (0, 0, -8)), (0.15, (-30, 0, -40)), (0.3, (-88, 0, 8)), (0.85, (-88, 0, 8)), (1, (0, 0, -8))],
+        "upperArmR": [(0, (0, 0, 8)), (0.15, (-30, 0, 40)), (0.3, (-88, 0, -8)), (0.85, (-88, 0, -8)), (1, (0, 0, 8))],
+        "lowerArmL": [(0, (-10, 0, 0)), (0.15, (-90, 0, 0)), (0.3, (-5, 0, 0)), (0.85, (-5, 0, 0)), (1, (-10, 0, 0))],
+        "lowerArmR": [(0, (-10, 0, 0)), (0.15, (-90, 0, 0)), (0.3, (-5, 0, 0)), (0.85, (-5, 0, 0)), (1, (-10, 0, 0))],
+        "handL": [(0, (0, 0, 0)), (0.3, (-70, 0, 0)), (0.85, (-70, 0, 0)), (1, (0, 0, 0))],
+        "handR": [(0, (0, 0, 0)), (0.3, (-70, 0, 0)), (0.85, (-70, 0, 0)), (1, (0, 0, 0))],
+        "torso": [(0, (0, 0, 0)), (0.15, (10, 0, 0)), (0.3, (-8, 0, 0)), (0.85, (-8, 0, 0)), (1, (0, 0, 0))],
+        "upperLegL": [(0, (0, 0, 0)), (0.3, (-25, 0, -6)), (0.85, (-25, 0, -6)), (1, (0, 0, 0))],
+        "upperLegR": [(0, (0, 0, 0)), (0.3, (18, 0, 6)), (0.85, (18, 0, 6)), (1, (0, 0, 0))],
+        "lowerLegL": [(0, (5, 0, 0)), (0.3, (30, 0, 0)), (0.85, (30, 0, 0)), (1, (5, 0, 0))],
+        "cape": [(0, (5, 0, 0)), (0.3, (35, 0, 0)), (0.85, (30, 0, 0)), (1, (5, 0, 0))],
+    }, [(0, (0, 0, 0, 0, 0, 0)), (0.3, (0, -0.06, 0, 0, 0, 0)), (0.85, (0, -0.06, 0, 0, 0, 0)), (1, (0, 0, 0, 0, 0, 0))])
+
+
+def hit():
+    return timed({
+        "torso": [(0, (0, 0, 0)), (0.15, (-25, 10, 0)), (0.5, (-12, 5, 0)), (1, (0, 0, 0))],
+        "head": [(0, (0, 0, 0)), (0.15, (-25, 0, 0)), (1, (0, 0, 0))],
+        "upperArmL": [(0, (0, 0, -8)), (0.15, (-40, 0, -45)), (1, (0, 0, -8))],
+        "upperArmR": [(0, (0, 0, 8)), (0.15, (-35, 0, 50)), (1, (0, 0, 8))],
+        "lowerArmL": [(0, (-10, 0, 0)), (0.15, (-50, 0, 0)), (1, (-10, 0, 0))],
+        "lowerArmR": [(0, (-10, 0, 0)), (0.15, (-50, 0, 0)), (1, (-10, 0, 0))],
+        "upperLegL": [(0, (0, 0, 0)), (0.15, (-15, 0, 0)), (1, (0, 0, 0))],
+        "lowerLegL": [(0, (5, 0, 0)), (0.15, (25, 0, 0)), (1, (5, 0, 0))],
+        "cape": [(0, (5, 0, 0)), (0.15, (-20, 0, 0)), (1, (5, 0, 0))],
+    }, [(0, (0, 0, 0, 0, 0, 0)), (0.15, (0, -0.03, -0.15, 0, 0, 0)), (1, (0, 0, 0, 0, 0, 0))])
+
+
+def fall_down(backwards):
+    """Struck, then down to the ground, pivoting at the feet, and lying still."""
+    s = -1 if backwards else 1
+    arms = (-120, 0, 0) if not backwards else (-150, 0, 0)
+    return timed({
+        "torso": [(0, (0, 0, 0)), (0.1, (-20 * s, 0, 0)), (0.4, (10 * s, 0, 0)), (0.5, (0, 0, 0)), (1, (0, 0, 0))],
+        "head": [(0, (0, 0, 0)), (0.1, (-25 * s, 0, 0)), (0.45, (10 * s, 0, 8)), (0.55, (0, 20, 8)), (1, (0, 20, 8))],
+        "upperArmL": [(0, (0, 0, -8)), (0.2, (arms[0] * 0.4, 0, -40)), (0.45, (arms[0], 0, -70)), (1, (arms[0], 0, -70))],
+        "upperArmR": [(0, (0, 0, 8)), (0.2, (arms[0] * 0.3, 0, 45)), (0.45, (arms[0] * 0.8, 0, 60)), (1, (arms[0] * 0.8, 0, 60))],
+        "lowerArmL": [(0, (-10, 0, 0)), (0.45, (-30, 0, 0)), (1, (-30, 0, 0))],
+        "lowerArmR": [(0, (-10, 0, 0)), (0.45, (-45, 0, 0)), (1, (-45, 0, 0))],
+        "upperLegL": [(0, (0, 0, 0)), (0.3, (-30, 0, -5)), (0.5, (-10, 0, -8)), (1, (-10, 0, -8))],
+        "upperLegR": [(0, (0, 0, 0)), (0.3, (-10, 0, 5)), (0.5, (-25, 0, 10)), (1, (-25, 0, 10))],
+        "lowerLegL": [(0, (5, 0, 0)), (0.3, (40, 0, 0)), (0.5, (15, 0, 0)), (1, (15, 0, 0))],
+        "lowerLegR": [(0, (5, 0, 0)), (0.3, (20, 0, 0)), (0.5, (40, 0, 0)), (1, (40, 0, 0))],
+        "cape": [(0, (5, 0, 0)), (0.45, (-60 * s, 0, 0)), (0.55, (-80, 0, 0)), (1, (-85, 0, 0))],
+    }, [(0, (0, 0, 0, 0, 0, 0)), (0.1, (0, 0, -0.1 * s * -1, 0, 0, 0)), (0.3, (0, -0.05, 0, 40 * s, 0, 0)),
+        (0.45, (0, 0.11, 0, 88 * s, 0, 0)), (0.52, (0, 0.16, 0, 84 * s, 0, 0)), (0.6, (0, 0.12, 0, 90 * s, 0, 0)),
+        (1, (0, 0.12, 0, 90 * s, 0, 0))])
+
+
+def land():
+    return timed({
+        "upperLegL": [(0, (-50, 0, -4)), (0.3, (-60, 0, -6)), (1, (0, 0, 0))],
+        "upperLegR": [(0, (-50, 0, 4)), (0.3, (-60, 0, 6)), (1, (0, 0, 0))],
+        "lowerLegL": [(0, (70, 0, 0)), (0.3, (100, 0, 0)), (1, (5, 0, 0))],
+        "lowerLegR": [(0, (70, 0, 0)), (0.3, (100, 0, 0)), (1, (5, 0, 0))],
+        "torso": [(0, (10, 0, 0)), (0.3, (30, 0, 0)), (1, (0, 0, 0))],
+        "upperArmL": [(0, (-20, 0, -30)), (0.3, (-10, 0, -40)), (1, (0, 0, -8))],
+        "upperArmR": [(0, (-20, 0, 30)), (0.3, (-10, 0, 40)), (1, (0, 0, 8))],
+        "cape": [(0, (-20, 0, 0)), (0.3, (20, 0, 0)), (1, (5, 0, 0))],
+    }, [(0, (0, -0.2, 0, 0, 0, 0)), (0.3, (0, -0.32, 0, 0, 0, 0)), (1, (0, 0, 0, 0, 0, 0))])
+
+
+def shoot():
+    # Pistol held out at arm's length, a kick of recoil at each shot.
+    j = {
+        "upperArmR": lambda p: (-88 - 10 * max(0.0, sin(p, 1, 0.25)) ** 4, 0, -4),
+        "lowerArmR": lambda p: (-4, 0, 0),
+        "upperArmL": lambda p: (-70, 0, 20), "lowerArmL": lambda p: (-40, 0, 0),
+        "torso": lambda p: (0, -15, 0), "head": lambda p: (0, 12, 0),
+        "upperLegL": lambda p: (-12, 0, -4), "upperLegR": lambda p: (10, 0, 4),
+        "lowerLegL": lambda p: (12, 0, 0),
+    }
+    return looped(8, j)
+
+
+def turn():
+    j = {
+        "upperLegL": lambda p: (-15 * max(0.0, sin(p, 2)), 0, -3),
+        "upperLegR": lambda p: (-15 * max(0.0, sin(p, 2, 0.5)), 0, 3),
+        "lowerLegL": lambda p: (25 * max(0.0, sin(p, 2)), 0, 0),
+        "lowerLegR": lambda p: (25 * max(0.0, sin(p, 2, 0.5)), 0, 0),
+        "upperArmL": lambda p: (5 * sin(p, 2), 0, -8), "upperArmR": lambda p: (-5 * sin(p, 2), 0, 8),
+        "lowerArmL": lambda p: (-15, 0, 0), "lowerArmR": lambda p: (-15, 0, 0),
+    }
+    return looped(8, j)
+
+
+def clips():
+    return {
+        "aliases": {
+            "GotHit": "Hit", "Hitimpact": "Hit", "Attack": "Punch",
+            "TurnRight": "Turn", "TurnLeft": "Turn",
+            **{"Attack%d" % i: "Magic" for i in range(1, 13)},
+        },
+        "clips": {
+            "Idle": idle(),
+            "Walk": gait(stride=1.5, swing=26, knee=40, arm=22, elbow=15, lean=2, bob=0.03, cape=10),
+            "WalkBack": gait(stride=1.2, swing=20, knee=35, arm=15, elbow=15, lean=-2, bob=0.025, cape=8, reverse=True),
+            "Run": gait(stride=2.8, swing=48, knee=95, arm=50, elbow=80, lean=14, bob=0.07, cape=45),
+            "Dance": dance(),
+            "Jump": jump(),
+            "Land": land(),
+            "Fly": fly(),
+            "Punch": punch(),
+            "Kick": kick(),
+            "Throw": throw(),
+            "Magic": magic(),
+            "Hit": hit(),
+            "Death": fall_down(backwards=True),
+            "Fall": fall_down(backwards=False),
+            "Shoot": shoot(),
+            "Turn": turn(),
+        },
+    }
+
+
+def write(path, data, compact_below=None):
+    """Indented JSON; under the keys named in compact_below each entry stays on one line."""
+    with open(path, "w") as f:
+        if compact_below is None:
+            json.dump(data, f, indent=1)
+        else:
+            f.write("{\n")
+            tops = list(data.items())
+            for i, (key, value) in enumerate(tops):
+                f.write(" %s: " % json.dumps(key))
+                if key in compact_below and isinstance(value, dict):
+                    f.write("{\n")
+                    items = list(value.items())
+                    for k, (name, entry) in enumerate(items):
+                        f.write("  %s: %s%s\n" % (json.dumps(name), json.dumps(entry, separators=(",", ":")),
+                                                   "," if k + 1 < len(items) else ""))
+                    f.write(" }")
+                else:
+                    f.write(json.dumps(value, separators=(", ", ": ")))
+                f.write(",\n" if i + 1 < len(tops) else "\n")
+            f.write("}")
+        f.write("\n")
+    print("wrote", os.path.relpath(path, ROOT))
+
+
+def main():
+    os.makedirs(os.path.join(CONTENT, "figures"), exist_ok=True)
+    os.makedirs(os.path.join(CONTENT, "animators", "poses"), exist_ok=True)
+    for name, fig in FIGURES.items():
+        write(os.path.join(CONTENT, "figures", name + ".json"), fig)
+    write(os.path.join(CONTENT, "animators", "poses", "humanoid.json"), clips(), compact_below={"clips"})
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,43 @@
+// The city around the fights, dressed from the level's plain boxes: the blocks become buildings
+// with window-grid facades and roofs, the gaps between them become streets with lanes, crossings,
+// kerbs and pavements lined with lamps and trees, and the walls at the edge become a barrier with
+// the rest of the city standing beyond it in the haze.
+//
+// Everything here is made once per scene, as one batch of triangles, from what the scene's
+// colliders already say; nothing in the level data is needed for it. Plain code with no GL.
+#pragma once
+
+#include <vector>
+
+#include "frame/math.h"
+#include "render/geometry.h"
+
+namespace sc::render {
+
+// A box of the scene in world space: centre, full size, turn about the vertical, colour.
+struct CityBox {
+    Vec3 center{};
+    Vec3 size{1, 1, 1};
+    float yaw = 0;  // degrees
+    Color color = Color::white();
+};
+
+struct CityInput {
+    CityBox ground;                 // the walkable ground; its top is the street level
+    std::vector<CityBox> blocks;    // the buildings
+    std::vector<CityBox> walls;     // the edge of the playing area
+};
+
+struct CityLayout {
+    std::vector<float> streetsX;  // x of the centre lines of streets running along z
+    std::vector<float> streetsZ;  // z of the centre lines of streets running along x
+    std::vector<Vec3> lamps;      // where the lamp heads hang, for their glow
+};
+
+// The street centre lines: halfway between neighbouring rows of blocks.
+std::vector<float> streetLines(std::vector<float> blockCentres, float halfExtent);
+
+// Appends the whole dressed city to `mesh`, and says where its streets and lamps are.
+void buildCity(const CityInput& in, MeshData& mesh, CityLayout& layout);
+
+}  // namespace sc::render

@@ -1,0 +1,144 @@
+// The world pass: the 3D picture through the rendering camera.
+//
+// Per frame: the sun's shadow map (city, shapes, figures), then into a multisampled target the
+// sky, the city, the scene's shapes, the posed figures, craters and effects, all lit by the sun
+// and the scene's other lights and fading into the haze; then the target is resolved onto the
+// window and the hero's damage flash laid over it. What it keeps from frame to frame (poses in
+// progress, trails, sparks, the camera's shake) is only for the picture: the world is read,
+// never changed.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "frame/math.h"
+#include "frame/object.h"
+#include "render/city.h"
+#include "render/figure.h"
+#include "render/geometry.h"
+#include "render/gl.h"
+#include "render/pose.h"
+
+namespace sc {
+class Renderer;
+class Animator;
+class ParticleEffect;
+}  // namespace sc
+
+namespace sc::host {
+class Engine;
+class World;
+}  // namespace sc::host
+
+namespace sc::render {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+};
+
+// A piece of a large batch with the box it fills, so that what is out of view is skipped.
+struct MeshTile {
+    GLint first = 0;
+    GLsizei count = 0;
+    Vec3 lo{}, hi{};
+};
+
+class WorldPass {
+public:
+    explicit WorldPass(std::string contentDir);
+    ~WorldPass();
+    bool ready() const { return ready_; }
+    const std::string& error() const { return error_; }
+
+    // Draws the world at the drawable size and leaves it in the window's framebuffer.
+    void draw(host::Engine& engine, int width, int height);
+
+    // Settings a benchmark or a slow machine may change.
+    struct Quality {
+        int samples = 4;         // multisampling; 0 or 1 draws straight to the window
+        int shadowSize = 2048;   // texels along a side of the sun's shadow map; 0: no shadows
+    };
+    void setQuality(Quality q);
+    const Quality& quality() const { return quality_; }
+    // Triangles and draw calls of the last frame, for the benchmark's report.
+    long lastTriangles() const { return triangles_; }
+    long lastDrawCalls() const { return drawCalls_; }
+
+private:
+    struct Shape;
+    struct FigureDraw;
+    struct Character;
+    struct Burst;
+    struct Frame;
+
+    void ensureTargets(int width, int height);
+    void ensureCity(host::World& world);
+    void gather(host::World& world, Frame& f);
+    void notice(host::World& world, Frame& f);
+    void shadowPass(Frame& f);
+    void scenePass(Frame& f, bool depthOnly);
+    void drawSky(Frame& f);
+    void drawCraters(Frame& f);
+    void drawEffects(Frame& f);
+    void drawFlash(host::World& world, int width, int height);
+
+    void drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 emissive = {});
+    void drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, const Mat4& viewProj);
+    GpuMesh upload(const MeshData& data, GLenum usage = GL_STATIC_DRAW);
+    const GpuMesh* figureMesh(const Figure& fig);
+    void useProgram(GLuint program);
+
+    std::string contentDir_;
+    bool ready_ = false;
+    std::string error_;
+    Quality quality_;
+
+    GLuint lit_ = 0, depth_ = 0, sky_ = 0, sprite_ = 0, flat_ = 0;
+    GLuint current_ = 0;
+    struct LitUniforms {
+        GLint viewProj = -1, model = -1, parts = -1, tint = -1, partTint = -1, emissive = -1, lightViewProj = -1;
+        GLint sunDir = -1, sunColor = -1, skyColor = -1, groundColor = -1, fogColor = -1, fogDensity = -1, camPos = -1;
+        GLint points = -1, pointPos = -1, pointColor = -1, pointRange = -1, shadowMap = -1, shadowOn = -1, texel = -1;
+    } lu_, du_;
+    GpuMesh box_, sphere_, capsule_, plane_, bowl_, sprites_, lines_, fullscreen_;
+
+    // The multisampled target and the shadow map.
+    GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+    int targetW_ = 0, targetH_ = 0, targetSamples_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowBuilt_ = 0;
+
+    // The dressed city of the running scene.
+    long cityGeneration_ = -1;
+    std::string cityScene_;
+    std::size_t citySignature_ = 0;
+    GpuMesh city_, ground_;
+    std::vector<MeshTile> cityTiles_;
+    CityLayout cityLayout_;
+    float street_ = 0;  // height of the road surface
+    std::vector<ObjectId> cityObjects_;  // drawn as part of the city, not as shapes
+
+    FigureLibrary figures_;
+    ClipLibrary clips_;
+    std::unordered_map<std::string, GpuMesh> figureMeshes_;
+    std::unordered_map<ObjectId, std::unique_ptr<Character>> characters_;
+    std::vector<Burst> bursts_;
+    std::unordered_map<ObjectId, std::deque<Vec3>> trails_;
+    std::unordered_map<ObjectId, int> effectPlays_;
+    float shake_ = 0;
+    float flash_ = 0;
+    int lastHealth_ = -1;
+    long sceneSeen_ = -1;
+    double lastNow_ = 0;
+
+    long triangles_ = 0, drawCalls_ = 0;
+    GLint maxSamples_ = 0;
+};
+
+}  // namespace sc::render

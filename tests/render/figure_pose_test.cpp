@@ -1,0 +1,289 @@
+// Figures, their poses and the solids they are made of, without a window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "render/city.h"
+#include "render/figure.h"
+#include "render/geometry.h"
+#include "render/pose.h"
+
+namespace sc::render {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kContent = SC_CONTENT_DIR;
+
+// ---------------------------------------------------------------------------- winding
+
+// Every triangle of a solid centred on the origin must face away from the origin, so that
+// culling back faces never removes a face the camera should see.
+TEST(Solids, EveryTriangleFacesOutwards) {
+    struct Case {
+        const char* name;
+        std::function<void(MeshData&, const Placement&)> add;
+    };
+    const Paint paint;
+    const Case cases[] = {
+        {"box", [&](MeshData& m, const Placement& at) { addBox(m, at, paint); }},
+        {"sphere", [&](MeshData& m, const Placement& at) { addSphere(m, at, paint); }},
+        {"capsule", [&](MeshData& m, const Placement& at) { addCapsule(m, at, paint); }},
+        {"cylinder", [&](MeshData& m, const Placement& at) { addCylinder(m, at, paint); }},
+        {"cone", [&](MeshData& m, const Placement& at) { addCone(m, at, paint); }},
+    };
+    // Placed stretched and turned too: the rule must survive placement.
+    const Placement placements[] = {{}, {{3, -1, 2}, Quat::euler(30, 70, -20), {0.4f, 2.5f, 1.2f}}};
+    for (auto& c : cases)
+        for (auto& at : placements) {
+            MeshData m;
+            c.add(m, at);
+            ASSERT_GT(m.triangles(), 0u) << c.name;
+            int wrong = 0;
+            for (std::size_t i = 0; i < m.vertices.size(); i += 3) {
+                Vec3 p[3];
+                for (int k = 0; k < 3; ++k) p[k] = {m.vertices[i + k].px, m.vertices[i + k].py, m.vertices[i + k].pz};
+                const Vec3 face = cross(p[1] - p[0], p[2] - p[0]);
+                if (face.lengthSquared() < 1e-12f) continue;  // a sliver at a pole
+                const Vec3 centroid = (p[0] + p[1] + p[2]) / 3;
+                if (dot(face, centroid - at.position) <= 0) ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << c.name << " has triangles wound inwards";
+        }
+}
+
+TEST(Solids, AFlatTriangleIsTurnedToFaceTheWayAsked) {
+    MeshData m;
+    addTriangle(m, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {});
+    addTriangle(m, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {});
+    for (std::size_t i = 0; i < 6; i += 3) {
+        const Vec3 a{m.vertices[i].px, m.vertices[i].py, m.vertices[i].pz};
+        const Vec3 b{m.vertices[i + 1].px, m.vertices[i + 1].py, m.vertices[i + 1].pz};
+        const Vec3 c{m.vertices[i + 2].px, m.vertices[i + 2].py, m.vertices[i + 2].pz};
+        EXPECT_GT(cross(b - a, c - a).y, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------- shipped figures
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(ShippedFigures, EveryCharacterKindHasAFigureAndTheContentCheckPasses) {
+    EXPECT_EQ(checkFigures(kContent), std::vector<std::string>{});
+    FigureLibrary lib(kContent);
+    for (const char* kind : {"hero", "human", "brawler", "gunman", "raygunman", "giant", "civilian", "passenger"}) {
+        auto fig = lib.get(kind);
+        ASSERT_TRUE(fig) << kind;
+        for (const char* part : {"head", "torso", "upperArmL", "lowerArmR", "handL", "upperLegR", "lowerLegL", "footR"})
+            EXPECT_GE(fig->part(part), 0) << kind << " lacks " << part;
+        for (std::size_t i = 0; i < fig->parts.size(); ++i) EXPECT_LT(fig->parts[i].parent, static_cast<int>(i)) << kind;
+    }
+    EXPECT_GE(lib.get("hero")->part("cape"), 0);
+    EXPECT_GE(lib.get("gunman")->part("gun"), 0);
+    // The giant is the humanoid made broad: its torso is wider than a brawler's.
+    EXPECT_GT(lib.get("giant")->parts[lib.get("giant")->part("torso")].size.x,
+              lib.get("brawler")->parts[lib.get("brawler")->part("torso")].size.x);
+}
+
+// Every state of every shipped animator plays a clip of its own, not the idle stand-in.
+TEST(ShippedFigures, EveryAnimatorStateHasAPoseClip) {
+    ClipLibrary clips(kContent);
+    auto set = clips.get("humanoid");
+    ASSERT_TRUE(set) << (clips.problems().empty() ? "" : clips.problems().front());
+    for (auto& e : fs::directory_iterator(kContent + "/animators")) {
+        if (e.path().extension() != ".json") continue;
+        auto j = nlohmann::json::parse(read(e.path()));
+        for (auto& st : j["states"]) {
+            const std::string name = st["name"];
+            const PoseClip* clip = set->forState(name);
+            ASSERT_TRUE(clip) << name;
+            if (name != "Idle") {
+                EXPECT_NE(clip->name, "Idle") << e.path().filename() << " state " << name;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------- poses
+
+struct Posed {
+    std::shared_ptr<const Figure> fig;
+    std::shared_ptr<const ClipSet> clips;
+    Vec3 at(const char* part, const char* clip, float phase) const {
+        const auto placed = placeParts(*fig, samplePose(*fig, clips->forState(clip), phase));
+        return placed[static_cast<std::size_t>(fig->part(part))].position;
+    }
+};
+
+Posed shipped(const char* figure) {
+    static FigureLibrary figs(kContent);
+    static ClipLibrary clips(kContent);
+    return {figs.get(figure), clips.get("humanoid")};
+}
+
+TEST(Poses, DeathFallsBackwardsAndEndsLyingDownTheCiviliansFallForwards) {
+    struct Case {
+        const char* figure;
+        const char* state;
+        float side;  // where the head ends up along the figure's forward axis
+    };
+    for (auto c : {Case{"brawler", "Death", -1}, Case{"hero", "Death", -1}, Case{"civilian", "Fall", 1}}) {
+        const Posed p = shipped(c.figure);
+        ASSERT_TRUE(p.fig && p.clips);
+        EXPECT_GT(p.at("head", c.state, 0).y, 1.4f) << c.figure;
+        const Vec3 lying = p.at("head", c.state, 1);
+        EXPECT_LT(lying.y, 0.5f) << c.figure << " is not lying down";
+        EXPECT_GT(lying.y, 0.0f) << c.figure << " sinks into the ground";
+        EXPECT_GT(lying.z * c.side, 1.2f) << c.figure << " fell the wrong way";
+        // A death is held: far past its end the body still lies there.
+        EXPECT_NEAR(p.at("head", c.state, 5).y, lying.y, 1e-4f);
+    }
+}
+
+TEST(Poses, APunchReachesForwardAndAKickRaisesTheFoot) {
+    const Posed p = shipped("hero");
+    EXPECT_GT(p.at("handR", "Punch", 0.45f).z, p.at("handR", "Idle", 0).z + 0.4f);
+    EXPECT_GT(p.at("footR", "Kick", 0.45f).y, p.at("footR", "Idle", 0).y + 0.6f);
+    EXPECT_GT(p.at("footR", "Kick", 0.45f).z, 0.5f);
+    // Running swings the legs apart, half a cycle later the other way round.
+    const float a = p.at("footL", "Run", 0.0f).z - p.at("footR", "Run", 0.0f).z;
+    const float b = p.at("footL", "Run", 0.5f).z - p.at("footR", "Run", 0.5f).z;
+    EXPECT_GT(std::abs(a), 0.3f);
+    EXPECT_LT(a * b, 0);
+}
+
+TEST(Poses, FlightLaysTheBodyLevel) {
+    const Posed p = shipped("hero");
+    const Vec3 head = p.at("head", "Fly", 0), foot = p.at("footL", "Fly", 0);
+    EXPECT_GT(head.z - foot.z, 1.2f);
+    EXPECT_LT(std::abs(head.y - foot.y), 0.6f);
+}
+
+// ---------------------------------------------------------------------------- the tracker
+
+ClipSet twoClips() {
+    ClipSet set;
+    std::string error;
+    const bool ok = parseClipSet(R"({"clips": {
+        "Idle": {"loop": true, "joints": {"arm": [[0, 0, 0, 0], [1, 0, 0, 0]]}},
+        "Run": {"loop": true, "stride": 2, "joints": {"arm": [[0, 0, 0, 0], [0.5, 90, 0, 0], [1, 0, 0, 0]]}},
+        "Punch": {"joints": {"arm": [[0, 90, 0, 0], [1, 90, 0, 0]]}}},
+        "aliases": {"Attack": "Punch"}})",
+                                 "test", set, error);
+    EXPECT_TRUE(ok) << error;
+    return set;
+}
+
+Figure oneArm() {
+    Figure f;
+    f.parts.push_back({"arm", -1, {0, 1, 0}, PartShape::Box, {0.1f, 1, 0.1f}, {0, -0.5f, 0}, Color::white()});
+    return f;
+}
+
+float armAngle(const PoseTracker& t, const Figure& f) {
+    return t.pose(f).joints[0].eulerAngles().x;
+}
+
+TEST(Tracker, ANewStateCrossfadesOverAFewHundredthsOfASecond) {
+    const ClipSet clips = twoClips();
+    const Figure fig = oneArm();
+    PoseTracker t;
+    t.update(clips, {"Idle", 1, 0, 2, {}, 0.016f});
+    EXPECT_NEAR(armAngle(t, fig), 0, 0.5f);
+    t.update(clips, {"Attack", 2, 0, 1, {}, 0});
+    EXPECT_NEAR(t.blend(), 0, 1e-6f);
+    t.update(clips, {"Attack", 2, kBlendSeconds / 2, 1, {}, kBlendSeconds / 2});
+    EXPECT_NEAR(t.blend(), 0.5f, 1e-4f);
+    const float half = armAngle(t, fig);
+    EXPECT_GT(half, 20);
+    EXPECT_LT(half, 70);
+    t.update(clips, {"Attack", 2, kBlendSeconds, 1, {}, kBlendSeconds / 2});
+    EXPECT_NEAR(t.blend(), 1, 1e-6f);
+    EXPECT_NEAR(armAngle(t, fig), 90, 0.5f);
+    // Re-entering the same state (a second punch) blends again.
+    t.update(clips, {"Attack", 3, 0, 1, {}, 0.01f});
+    EXPECT_LT(t.blend(), 0.1f);
+}
+
+TEST(Tracker, RunCycleFollowsTheGroundCoveredNotTheClock) {
+    const ClipSet clips = twoClips();
+    struct Case {
+        float speed, scale, expectedPhase;
+    };
+    // One second of running at 1 m/s: half a 2 m stride; a figure three times the size takes
+    // strides three times as long.
+    for (auto c : {Case{1, 1, 0.5f}, Case{1.5f, 1, 0.75f}, Case{1.5f, 3, 0.25f}}) {
+        PoseTracker t;
+        const float dt = 0.01f;
+        Vec3 at{};
+        t.update(clips, {"Run", 1, 0, 0.8f, at, 0, c.scale});
+        for (int i = 0; i < 300; ++i) {  // settle the measured speed
+            at.x += c.speed * dt;
+            t.update(clips, {"Run", 1, i * dt, 0.8f, at, dt, c.scale});
+        }
+        const float before = t.phase();
+        for (int i = 0; i < 100; ++i) {
+            at.x += c.speed * dt;
+            t.update(clips, {"Run", 1, 3 + i * dt, 0.8f, at, dt, c.scale});
+        }
+        const float advanced = std::fmod(t.phase() - before + 1, 1.0f);
+        EXPECT_NEAR(advanced, c.expectedPhase, 0.02f) << "speed " << c.speed << " scale " << c.scale;
+        EXPECT_NEAR(t.groundSpeed(), c.speed, 0.05f);
+    }
+}
+
+// ---------------------------------------------------------------------------- bad data
+
+TEST(FigureFiles, MistakesAreReportedWithTheirPlace) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"({"parts": [{"name": "a", "parent": "b"}]})", "/parts/0/parent"},
+        {R"({"base": "nobody"})", "/base"},
+        {R"({"parts": [{"name": "a", "shape": "torus"}]})", "/parts/0/shape"},
+        {R"({"parts": [{"name": "a", "size": [1, 2]}]})", "/parts/0/size"},
+        {R"({"parts": []})", "/parts"},
+        {R"({"parts": [{"name": "a"}], "colors": {"b": [1, 0, 0]}})", "/colors/b"},
+        {"not json", "expected a JSON object"},
+    };
+    for (auto& c : cases) {
+        Figure f;
+        std::string error;
+        EXPECT_FALSE(parseFigure(c.text, "bad", [](const std::string&) { return nullptr; }, f, error)) << c.text;
+        EXPECT_NE(error.find("figures/bad.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    ClipSet set;
+    std::string error;
+    EXPECT_FALSE(parseClipSet(R"({"clips": {"A": {"joints": {"x": [[0.5, 1, 2, 3], [0.2, 1, 2, 3]]}}}})", "c", set, error));
+    EXPECT_NE(error.find("/clips/A/joints/x/1"), std::string::npos) << error;
+    EXPECT_FALSE(parseClipSet(R"({"clips": {"A": {}}, "aliases": {"B": "C"}})", "c", set, error));
+    EXPECT_NE(error.find("/aliases/B"), std::string::npos) << error;
+}
+
+// ---------------------------------------------------------------------------- the city
+
+TEST(City, StreetsRunHalfwayBetweenRowsOfBlocksAlsoAcrossAnOpenSquare) {
+    // Blocks centred at (i + 0.5) * 22, with the two middle rows left out for a square.
+    std::vector<float> centres;
+    for (int i = -4; i < 4; ++i)
+        if (i != -1 && i != 0) centres.push_back((i + 0.5f) * 22);
+    const auto lines = streetLines(centres, 99);
+    const std::vector<float> expected{-88, -66, -44, -22, 0, 22, 44, 66, 88};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(lines[i], expected[i], 1e-3f);
+}
+
+}  // namespace
+}  // namespace sc::render
