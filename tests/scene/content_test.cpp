@@ -204,3 +204,32 @@ TEST(SceneFiles, ASceneWithASurvivorLoadedTwiceLeavesTwo) {
     for (auto* r : engine.world().roots()) survivors += r->name() == "Ads";
     EXPECT_EQ(survivors, 2);
 }
+
+TEST(SceneFiles, ALoadLetsGoOfThePreviousScenesUnlessTheirObjectsSurvive) {
+    ContentDir content;
+    content.write("scenes/Menu.json", R"({"objects": [{"name": "Ads", "components": [{"kind": "Survivor"}]}]})");
+    content.write("scenes/Level.json", R"({"objects": [{"name": "Ground", "children": [{"name": "Crate"}]}]})");
+    host::EngineOptions o;
+    o.contentDir = content.dir.string();
+    host::Engine engine(o);
+    for (int i = 0; i < 20; ++i) {
+        scene::load("Level");
+        engine.frames(2);
+    }
+    EXPECT_EQ(engine.scenesHeld(), 1u) << "twenty restarts hold one scene";
+    scene::load("Menu");
+    engine.frames(2);
+    for (int i = 0; i < 5; ++i) {
+        scene::load("Level");
+        engine.frames(2);
+    }
+    EXPECT_EQ(engine.scenesHeld(), 2u) << "the menu's survivor keeps its scene's description";
+    // The survivor's description is still there to copy it from.
+    GameObject* ads = nullptr;
+    for (auto* r : engine.world().roots())
+        if (r->name() == "Ads") ads = r;
+    ASSERT_NE(ads, nullptr);
+    GameObject* copy = scene::clone(*ads, {1, 0, 0}, Quat::identity());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "Ads");
+}

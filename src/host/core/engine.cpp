@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <iostream>
 
 #include "frame/components.h"
@@ -266,7 +267,16 @@ bool Engine::loadSceneText(std::string_view json, std::string_view fileName) {
 
 void Engine::switchTo(const std::shared_ptr<PreparedScene>& scene) {
     world_.clearScene();
-    scenes_.push_back(scene);  // scene objects keep pointing at their descriptions
+    // Objects point at the descriptions they were built from: a scene's are kept while any of
+    // its objects survives, and let go with the last of them, so that loads do not pile up.
+    std::set<const void*> held;
+    auto walk = [&held](auto& self, const GameObject* o) -> void {
+        held.insert(Content::blueprintOf(o->source));
+        for (const GameObject* c : o->children()) self(self, c);
+    };
+    for (const GameObject* r : world_.roots()) walk(walk, r);
+    std::erase_if(scenes_, [&held](const std::shared_ptr<PreparedScene>& s) { return !held.count(s->blueprint.get()); });
+    scenes_.push_back(scene);
     world_.sceneName = scene->name;
     ++world_.sceneGeneration;
     sceneStartedAt_ = world_.now();

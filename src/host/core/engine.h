@@ -230,6 +230,8 @@ private:
 public:
     // Ends the running scene and starts a checked one (between frames).
     void switchTo(const std::shared_ptr<PreparedScene>& scene);
+    // Scenes whose descriptions are held: the running one and those with surviving objects.
+    std::size_t scenesHeld() const { return scenes_.size(); }
 
 private:
     void runPendingSwitch();

@@ -45,6 +45,7 @@ struct Node {
     std::vector<std::unique_ptr<Node>> children;
     Node* parent = nullptr;
     mutable ObjectId built = 0;  // the scene object made from this node by the scene's own build
+    const struct Blueprint* owner = nullptr;  // the blueprint this node belongs to
 };
 
 struct Blueprint {

@@ -36,6 +36,13 @@ std::vector<std::string> Content::sceneNames() const {
 }
 
 namespace {
+void own(const std::vector<std::unique_ptr<Node>>& nodes, const Blueprint* bp) {
+    for (auto& n : nodes) {
+        n->owner = bp;
+        own(n->children, bp);
+    }
+}
+
 void prepareSubsystems(PreparedScene& p, World* world) {
     if (!world || !p.ok()) return;
     for (auto& s : world->subsystems()) p.subsystemData.push_back(s->prepareScene(&p.json));
@@ -73,7 +80,10 @@ std::shared_ptr<PreparedScene> Content::prepareText(std::string_view text, std::
         check.problem("/", std::string("expected a scene the checker can read (") + e.what() + ")");
     }
     p->problems = std::move(check.problems);
-    if (p->ok()) p->blueprint = bp;
+    if (p->ok()) {
+        own(bp->roots, bp.get());
+        p->blueprint = bp;
+    }
     prepareSubsystems(*p, forSubsystems);
     return p;
 }
@@ -136,11 +146,16 @@ const ObjectTemplate* Content::findTemplate(std::string_view name) {
         brokenTemplates_[key] = problems;
         return nullptr;
     }
+    own(bp->roots, bp.get());
     auto t = std::make_unique<ObjectTemplate>(key, std::move(desc), file);
     t->blueprint = bp;
     auto* raw = t.get();
     templates_[key] = std::move(t);
     return raw;
+}
+
+const void* Content::blueprintOf(const void* source) {
+    return source ? static_cast<const Node*>(source)->owner : nullptr;
 }
 
 std::vector<std::string> Content::templateProblems(std::string_view name) {

@@ -79,6 +79,10 @@ public:
     GameObject* instantiate(World& world, const ObjectTemplate& tmpl, Vec3 position, Quat rotation);
     GameObject* instantiate(World& world, const void* source, Vec3 position, Quat rotation);
 
+    // The blueprint (of a scene or template) that an object made from `source` came from, so
+    // that the engine knows which scenes' descriptions live objects still point at.
+    static const void* blueprintOf(const void* source);
+
     // Why a template cannot be had: its own problems (or that it contains itself); empty when
     // it was never asked for or loaded well.
     std::vector<std::string> templateProblems(std::string_view name);

@@ -295,6 +295,14 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
         }
         m["TerrainDeformer"] = kind<TerrainDeformer>();
         {
+            auto k = kind<Lifetime>();
+            Setting seconds = member(&Lifetime::seconds);
+            seconds.expect = "a number of seconds, 0 or more";
+            seconds.valid = [](const json& j, Content&) { return isFloat(j) && j.get<float>() >= 0; };
+            k.settings["seconds"] = seconds;
+            m["Lifetime"] = std::move(k);
+        }
+        {
             auto k = kind<SelfDeactivate>();
             k.settings["seconds"] = member(&SelfDeactivate::seconds);
             m["SelfDeactivate"] = std::move(k);
@@ -363,3 +371,13 @@ std::map<std::string, int, std::less<>> readLayers(const std::string& dir) {
 
 
 }  // namespace sc::host::scenefile
+
+namespace sc::host {
+
+void Lifetime::onLiveChanged(bool live) {
+    if (!live || counting_) return;
+    counting_ = true;
+    scene::destroy(&gameObject(), seconds);
+}
+
+}  // namespace sc::host

@@ -29,6 +29,18 @@ struct KindInfo {
     std::map<std::string, Setting, std::less<>> settings;
 };
 
+// Removes its object a set time of game time after the object first takes part in the scene:
+// shots that hit nothing, and anything else that would otherwise lie about a level for ever.
+class Lifetime : public Component {
+public:
+    static constexpr const char* kKindName = "Lifetime";
+    float seconds = 5;
+    void onLiveChanged(bool live) override;
+
+private:
+    bool counting_ = false;
+};
+
 namespace scenefile {
 
 const std::map<std::string, KindInfo, std::less<>>& builtinKinds();
