@@ -153,7 +153,7 @@ TEST_F(Gunfire, ModelEventsFindTheBodyAboveAndNoteOnlyHeavyPunches) {
     EXPECT_EQ(engine.recorder().countLog("Player hit"), 1);
 }
 
-TEST_F(Gunfire, BulletGoesAMomentAfterTouchingTheHeroAndStaysAfterAWall) {
+TEST_F(Gunfire, BulletGoesAMomentAfterTouchingTheHeroAndAfterItsLifetimeOtherwise) {
     auto* hitsHero = scene::clone(bulletTemplate(), {0, 0, 500}, Quat::identity());
     auto* hitsWall = scene::clone(bulletTemplate(), {0, 0, 600}, Quat::identity());
     ASSERT_TRUE(hitsHero && hitsWall);
@@ -169,8 +169,10 @@ TEST_F(Gunfire, BulletGoesAMomentAfterTouchingTheHeroAndStaysAfterAWall) {
     EXPECT_TRUE(first);
     engine.runFor(0.05f);
     EXPECT_FALSE(first);
+    engine.runFor(1.0f);
+    EXPECT_TRUE(second) << "a wall does not remove it";
     engine.runFor(5.0f);
-    EXPECT_TRUE(second);
+    EXPECT_FALSE(second) << "the template's lifetime does, so that misses do not pile up";
 }
 
 struct RayGun : sc::testing::EnemyArena {
