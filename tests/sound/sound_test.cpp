@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -98,21 +99,47 @@ TEST(SoundRecipes, LengthComesFromLayersNotesOrTheGivenSeconds) {
     }
 }
 
-TEST(SoundRecipes, SamplesStayInRangeAndARestIsSilent) {
+TEST(SoundRecipes, LoudLayersAreScaledToTheCeilingNotClippedAndARestIsSilent) {
     std::vector<std::string> problems;
+    // Two full square waves in phase would sum to 2: the clip keeps the square's shape at -1 dBFS.
     auto clip = host::synthesiseClip(
-        "x", nlohmann::json::parse(R"({"gain": 4, "layers": [{"wave": "square", "notes": ["A4", "-"], "beat": 0.5, "gain": 4}]})"),
+        "x", nlohmann::json::parse(R"({"gain": 1, "layers": [
+            {"wave": "square", "notes": ["A4", "-"], "beat": 0.5, "gain": 4, "attack": 0, "release": 0},
+            {"wave": "square", "notes": ["A4", "-"], "beat": 0.5, "gain": 4, "attack": 0, "release": 0}]})"),
         "x.json", problems);
     ASSERT_NE(clip, nullptr);
     const auto& s = clip->samples();
-    float loudest = 0, restLoudest = 0;
+    float restLoudest = 0;
+    int atCeiling = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        ASSERT_LE(std::abs(s[i]), 1.0f);
-        float& peak = i < s.size() / 2 ? loudest : restLoudest;
-        peak = std::max(peak, std::abs(s[i]));
+        ASSERT_LE(std::abs(s[i]), host::kPeakCeiling + 1e-6f);
+        if (i < s.size() / 2) atCeiling += std::abs(std::abs(s[i]) - host::kPeakCeiling) < 1e-4f;
+        else restLoudest = std::max(restLoudest, std::abs(s[i]));
     }
-    EXPECT_GT(loudest, 0.9f);
+    EXPECT_GT(atCeiling, static_cast<int>(s.size() / 2) - 4) << "a square stays square";
     EXPECT_EQ(restLoudest, 0.0f);
+    // Half the gain, half the peak.
+    auto quiet = host::synthesiseClip(
+        "q", nlohmann::json::parse(R"({"gain": 0.5, "layers": [{"wave": "sine", "length": 0.2, "gain": 3}]})"), "q.json", problems);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_NEAR(host::peakOf(quiet->samples()), host::kPeakCeiling * 0.5f, 1e-4f);
+}
+
+// Every shipped clip, measured: it peaks at -1 dBFS or below, and it is not silent.
+TEST(SoundRecipes, EveryShippedClipPeaksAtMinusOneDecibelOrBelow) {
+    const std::string dir = SC_CONTENT_DIR;
+    int measured = 0;
+    for (auto& f : std::filesystem::directory_iterator(dir + "/sounds")) {
+        const std::string name = f.path().stem().string();
+        const host::SoundClip* clip = host::ClipLibrary::shared().find(dir, name);
+        ASSERT_NE(clip, nullptr) << name;
+        const float peak = host::peakOf(clip->samples());
+        const float dbfs = 20 * std::log10(std::max(peak, 1e-9f));
+        EXPECT_LE(dbfs, -1.0f + 1e-4f) << name << " peaks at " << dbfs << " dBFS";
+        EXPECT_GT(dbfs, -30.0f) << name << " is all but silent";
+        ++measured;
+    }
+    EXPECT_GT(measured, 10);
 }
 
 TEST(SoundRecipes, EveryShippedClipIsMadeAndTheGameFindsItsSounds) {

@@ -231,6 +231,12 @@ void render(const Layer& l, float from, float to, float length, std::size_t firs
 
 }  // namespace
 
+float peakOf(const std::vector<float>& samples) {
+    float peak = 0;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    return peak;
+}
+
 std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& recipe, const std::string& file,
                                           std::vector<std::string>& problems) {
     RecipeReader read(file, problems);
@@ -241,7 +247,7 @@ std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& r
     }
     read.onlyKeys(recipe, "", {"about", "gain", "seconds", "layers"});
     float gain = 1, seconds = 0;
-    read.number(recipe, "gain", "", gain, 0, 4);
+    read.number(recipe, "gain", "", gain, 0, 1);
     read.number(recipe, "seconds", "", seconds, 0, kMaxClipSeconds);
     std::vector<Layer> layers;
     auto ls = recipe.find("layers");
@@ -274,7 +280,12 @@ std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& r
             at += static_cast<std::size_t>(len * kRecipeSampleRate);
         }
     }
-    for (float& s : samples) s = std::clamp(s * gain, -1.0f, 1.0f);
+    // Normalised, not clamped: a clamp would flatten the loudest moments into distortion.
+    const float peak = peakOf(samples);
+    if (peak > 0) {
+        const float k = kPeakCeiling * std::min(1.0f, gain) / peak;
+        for (float& s : samples) s *= k;
+    }
     return std::make_unique<SoundClip>(name, kRecipeSampleRate, std::move(samples));
 }
 
@@ -455,6 +466,21 @@ int SoundSystem::start(const AudioSource& source, ClipRef clip, bool loop, bool 
     v.clip = clip;
     v.source = source.id();
     v.volume = source.volume;
+    v.loop = loop;
+    voices_.push_back(v);
+    return v.id;
+}
+
+int SoundSystem::startCue(ClipRef clip, float volume, bool loop) {
+    if (!clip) return -1;
+    auto& engine = Engine::current();
+    engine.recorder().sounds.push_back({clip->name(), engine.world().now(), audible()});
+    engine.emit("sound", {{"clip", clip->name()}, {"audible", audible()}});
+    if (paused() && !loop) return -1;
+    Voice v;
+    v.id = nextId_++;
+    v.clip = clip;
+    v.volume = volume;
     v.loop = loop;
     voices_.push_back(v);
     return v.id;

@@ -44,14 +44,22 @@ private:
 };
 
 constexpr int kRecipeSampleRate = 22050;
+// The loudest any clip may peak: -1 dBFS, headroom for the device's resampling to stay clear of
+// clipping.
+constexpr float kPeakCeiling = 0.891251f;
+// The largest absolute sample of a clip.
+float peakOf(const std::vector<float>& samples);
 // The longest clip a recipe or a WAV file may make (the music loops a few seconds).
 constexpr float kMaxClipSeconds = 120;
 
-// Makes a clip from a recipe (content/sounds/NAME.json). Each problem is appended as
+// Makes a clip from a recipe (content/sounds/NAME.json). The layers are mixed, then the whole
+// clip is scaled so that its peak sits at the ceiling times the recipe's "gain" (at most 1):
+// loudness is set by the recipe, and no layer sum ever clips. Each problem is appended as
 // "FILE: /json/pointer: expected ..."; with any problem the result is null.
 std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const nlohmann::json& recipe,
                                           const std::string& file, std::vector<std::string>& problems);
-// Reads a PCM (8, 16, 24 or 32 bit) or 32-bit float WAV file, mixed down to mono.
+// Reads a PCM (8, 16, 24 or 32 bit) or 32-bit float WAV file, mixed down to mono, and scaled
+// down to the ceiling if it peaks above it.
 std::unique_ptr<SoundClip> loadWavClip(const std::string& name, const std::string& path,
                                        std::vector<std::string>& problems);
 
@@ -98,6 +106,9 @@ public:
     // nothing plays (no clip, the source is not switched on, or a one-shot during the listener
     // pause). Every start that had a clip and a live source is recorded, audible or not.
     int start(const AudioSource& source, ClipRef clip, bool loop, bool oneShot);
+    // A sound of the presentation itself (footsteps, hits, a Spinner's whirr), from no source;
+    // recorded and paused like the others. The voice's id, or -1.
+    int startCue(ClipRef clip, float volume, bool loop);
     void stopVoice(int id);
     void stopSource(ObjectId source);
     bool playing(ObjectId source) const;
