@@ -521,6 +521,8 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
                extra=[comp("backtomain", exitGUI="/Canvas/Leave", pausemenu="/Canvas/PauseMenu")], icon="home", oy=-80,
                color=(0.35, 0.35, 0.42, 1)),
         look_button(free_camera_path),
+        button("SettingsButton", "Settings", 0.88, 0.88, 220, 70, [call("/Canvas/PauseMenu/SettingsButton", "Open", "OpenSettings")],
+               extra=[comp("OpenSettings", panel="Settings")], font=26),
     ], active=False)
     leave = obj("Leave", dimmer(0.5), [
         card(700, 360),

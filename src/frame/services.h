@@ -116,6 +116,28 @@ bool masterMuted();
 ClipRef clip(std::string_view name);
 }  // namespace audio
 
+// The player's own settings, kept in the preferences; the desktop front end applies them.
+namespace settings {
+constexpr const char* kMusicVolume = "settings.music";      // float, 0 to 1
+constexpr const char* kEffectsVolume = "settings.effects";  // float, 0 to 1
+constexpr const char* kFullscreen = "settings.fullscreen";  // whole number, 1 or 0
+constexpr const char* kVsync = "settings.vsync";            // whole number, 1 or 0
+constexpr const char* kAdverts = "settings.adverts";        // whole number: show the advert stand-ins
+}  // namespace settings
+
+// The keys and controller buttons bound to the player's actions (jump, punch, back, ...).
+namespace controls {
+std::vector<std::string> actions();  // in the order the settings screen lists them
+std::string label(std::string_view action);
+// The key ("space") or, with `pad`, the button ("pad_a") bound to it; empty when none.
+std::string binding(std::string_view action, bool pad);
+// The next key (or button) pressed is bound to the action; Escape gives up.
+void capture(std::string_view action, bool pad);
+// The action waiting for its key, or empty.
+std::string capturing();
+void resetBindings();
+}  // namespace controls
+
 namespace app {
 // Hands the address to the system's opener as one argument; the game keeps running.
 void openUrl(std::string_view address);

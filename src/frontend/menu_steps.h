@@ -18,4 +18,12 @@ void show(const Ref<GameObject>& object, bool shown);
 // 1 for "Level1" up to 10 for "Level10"; 0 for anything else (other letter case included).
 int levelNumber(std::string_view sceneName);
 
+// Stores the level reached under "savedlevel", never lower than what is stored: replaying an
+// earlier level must not lock again the levels the player had already opened.
+void storeReached(std::string_view levelName);
+
+// The level a win in this scene opens: the next one, or the last for the last; empty outside
+// the levels.
+std::string_view levelAfter(std::string_view sceneName);
+
 }  // namespace sc::menu

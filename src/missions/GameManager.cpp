@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "audio/AudioManager.h"
+#include "frontend/menu_steps.h"
 #include "meta/AdsNetworkId.h"
 
 namespace sc {
@@ -83,6 +84,9 @@ void GameManager::won() {
     if (auto* sounds = AudioManager::_Instance.get()) sounds->levelCompleteSound();
     show(youWin, true);
     app::levelEnded(true);
+    // The win itself opens the next level, so that leaving by the win panel's Home button (or
+    // closing the game) keeps the progress the next-level button would have stored.
+    if (auto next = menu::levelAfter(scene::activeName()); !next.empty()) menu::storeReached(next);
     showInterstitial();
     sc::time::setScale(0);
 }

@@ -73,11 +73,11 @@ TEST_F(SceneFlow, FromTheMainMenuToALevelAndOnToTheNext) {
     ASSERT_TRUE(engine->loadScene("MainMenu"));
     engine->frame();
     click("/Canvas/PrivacyPanel/Accept");
-    click("/Canvas/RateUs/Later");
     click("/Canvas/PlayButton");
     ASSERT_EQ(scene(), "GamePromo");
     click("/Canvas/Later");
     ASSERT_EQ(scene(), "Level_selection");
+    click("/Canvas/RateUs/Later");
 
     // Play does nothing until a level has been chosen.
     click("/Canvas/Play");
@@ -228,9 +228,9 @@ TEST_P(MenuControls, DoWhatTheyShow) {
 INSTANTIATE_TEST_SUITE_P(
     Shipped, MenuControls,
     ::testing::Values(
-        ControlCase{"MainMenu", "/Canvas/RateUs/Later", "/Canvas/RateUs", "", "", ""},
-        ControlCase{"MainMenu", "/Canvas/RateUs/Rate", "/Canvas/RateUs", "", "/store/apps/details?id=", ""},
-        ControlCase{"MainMenu", "/Canvas/RateUs/Never", "/Canvas/RateUs", "", "", ""},
+        ControlCase{"Level_selection", "/Canvas/RateUs/Later", "/Canvas/RateUs", "", "", ""},
+        ControlCase{"Level_selection", "/Canvas/RateUs/Rate", "/Canvas/RateUs", "", "/store/apps/details?id=", ""},
+        ControlCase{"Level_selection", "/Canvas/RateUs/Never", "/Canvas/RateUs", "", "", ""},
         ControlCase{"MainMenu", "/Canvas/PrivacyPanel/Read", "", "/Canvas/PrivacyPanel", "privacy", ""},
         ControlCase{"MainMenu", "/Canvas/PrivacyPanel/Accept", "/Canvas/PrivacyPanel", "", "", ""},
         ControlCase{"MainMenu", "/Canvas/MoreApps", "", "", "/store/apps/", ""},

@@ -81,7 +81,8 @@ TEST(Bindings, BackGoesToTheScreenBefore) {
         int taps;
         const char* after;
     } cases[] = {
-        {"Level_selection", 1, "MainMenu"},  // its back control
+        {"Level_selection", 1, "Level_selection"},  // the first answers the rate-us prompt "later" ...
+        {"Level_selection", 2, "MainMenu"},         // ... then its back control
         {"GamePromo", 1, "GamePromo"},       // the first closes the pop-up over it ...
         {"GamePromo", 2, "MainMenu"},        // ... then, with no back control, the screen before
         {"LoadingLevel", 1, "Level_selection"},

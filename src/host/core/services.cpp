@@ -4,6 +4,7 @@
 #include "frame/platform.h"
 #include "host/scene/content.h"
 #include "host/core/engine.h"
+#include "host/ui/bindings.h"
 #include "host/core/json_read.h"
 #include "host/stores/stores.h"
 #include "host/core/subsystem.h"
@@ -101,6 +102,34 @@ bool listenerPaused() { return engine().listenerPaused; }
 void setMasterMuted(bool muted) { engine().masterMuted = muted; }
 bool masterMuted() { return engine().masterMuted; }
 }  // namespace audio
+
+namespace controls {
+using host::Bindings;
+using host::Device;
+std::vector<std::string> actions() {
+    std::vector<std::string> ids;
+    for (auto& a : host::actions()) ids.push_back(a.id);
+    return ids;
+}
+std::string label(std::string_view action) {
+    const host::Action* a = host::findAction(action);
+    return a ? a->label : std::string(action);
+}
+std::string binding(std::string_view action, bool pad) {
+    auto* b = Bindings::current();
+    return b ? b->binding(action, pad ? Device::Pad : Device::Keyboard) : std::string();
+}
+void capture(std::string_view action, bool pad) {
+    if (auto* b = Bindings::current()) b->capture(action, pad ? Device::Pad : Device::Keyboard);
+}
+std::string capturing() {
+    auto* b = Bindings::current();
+    return b && b->capturing() ? b->capturedAction() : std::string();
+}
+void resetBindings() {
+    if (auto* b = Bindings::current()) b->resetToDefaults();
+}
+}  // namespace controls
 
 namespace app {
 void openUrl(std::string_view address) { engine().openUrl(address); }

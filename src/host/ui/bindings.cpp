@@ -54,8 +54,9 @@ const std::vector<Action>& actions() {
         {"descend", "Descend", {"/Canvas/Controls/FlyDown"}, "v", "pad_lefttrigger"},
         {"pause", "Pause", {"/Canvas/PauseButton"}, "p", "pad_start"},
         // Whichever of these is shown in front takes the press.
-        {"back", "Back", {"/Settings/Panel/Close", "/Canvas/Leave/No", "/Canvas/PauseMenu/Resume", "/Canvas/PauseButton",
-                          "/Canvas/Back", "/Canvas/PopUp/Close"}, "Escape", "pad_back"},
+        {"back", "Back", {"/Settings/Panel/Close", "/Canvas/Leave/No", "/Canvas/LookBack", "/Canvas/PauseMenu/Resume",
+                          "/Canvas/PauseButton", "/Canvas/RateUs/Later", "/Canvas/Back", "/Canvas/PopUp/Close"},
+         "Escape", "pad_back"},
     };
     return all;
 }

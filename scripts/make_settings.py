@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Writes the settings screen, content/templates/Settings.json: a canvas over everything with the
+sound, window and advert settings on the left and the key and button of every action on the
+right. Its controls call SettingsMenu on the template's root. Run it after changing the layout
+(or the actions, src/host/ui/bindings.cpp) and commit both:
+
+    python3 scripts/make_settings.py [OUT_DIR]
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# In the order of the bindings' action table.
+ACTIONS = ["forward", "backward", "left", "right", "jump", "punch", "kick", "spinner", "magic", "chooser",
+           "fly", "climb", "descend", "pause", "back"]
+
+
+def rect(ax, ay, w, h, ox=0, oy=0):
+    return {"kind": "RectLayout", "anchorX": ax, "anchorY": ay, "offsetX": ox, "offsetY": oy, "width": w, "height": h}
+
+
+def label(name, text, ax, ay, w, h, font=26, ox=0, oy=0):
+    return {"name": name, "components": [rect(ax, ay, w, h, ox, oy), {"kind": "TextLabel", "text": text, "fontSize": font}]}
+
+
+def button(name, text, ax, ay, w, h, method, arg=None, font=26, to_root="../..", ox=0, oy=0):
+    call = {"target": to_root, "class": "SettingsMenu", "method": method}
+    if arg is not None:
+        call["arg"] = arg
+    return {"name": name, "components": [
+        rect(ax, ay, w, h, ox, oy), {"kind": "Image", "color": [0.18, 0.2, 0.3, 0.95]},
+        {"kind": "TextLabel", "text": text, "fontSize": font}, {"kind": "Button", "onClick": [call]}]}
+
+
+def stepper(name, text, y, down, up):
+    return {"name": name, "components": [rect(0.22, y, 420, 70)], "children": [
+        label("Value", text, 0.5, 0.5, 220, 60),
+        button("Down", "-", 0.5, 0.5, 70, 60, down, to_root="../../..", ox=-170),
+        button("Up", "+", 0.5, 0.5, 70, 60, up, to_root="../../..", ox=170)]}
+
+
+def keys():
+    rows = []
+    top, step = 0.84, 0.049
+    for i, action in enumerate(ACTIONS):
+        y = top - i * step
+        rows.append(label("Name%d" % i, action, 0.62, y, 200, 34, font=22))
+        rows.append(button("Key%d" % i, "", 0.76, y, 170, 32, "RebindKey", arg=i, font=20, to_root="../../.."))
+        rows.append(button("Pad%d" % i, "", 0.91, y, 170, 32, "RebindPad", arg=i, font=20, to_root="../../.."))
+    rows.append(label("KeyTitle", "Key", 0.76, top + 0.055, 170, 34, font=22))
+    rows.append(label("PadTitle", "Controller", 0.91, top + 0.055, 170, 34, font=22))
+    return {"name": "Keys", "components": [rect(0.5, 0.5, 1280, 720)], "children": rows}
+
+
+def settings():
+    panel = {"name": "Panel", "components": [rect(0.5, 0.5, 1280, 720), {"kind": "Image", "color": [0.03, 0.04, 0.08, 0.97]}],
+             "children": [
+                 label("Title", "Settings", 0.22, 0.92, 500, 80, font=52),
+                 stepper("Music", "Music 100%", 0.76, "MusicDown", "MusicUp"),
+                 stepper("Effects", "Effects 100%", 0.64, "EffectsDown", "EffectsUp"),
+                 button("Fullscreen", "Fullscreen: off", 0.22, 0.52, 420, 64, "ToggleFullscreen"),
+                 button("Vsync", "Vertical sync: on", 0.22, 0.41, 420, 64, "ToggleVsync"),
+                 button("Adverts", "Adverts: shown", 0.22, 0.30, 420, 64, "ToggleAdverts"),
+                 button("Reset", "Default keys", 0.22, 0.19, 420, 64, "ResetBindings"),
+                 button("Close", "Close", 0.22, 0.07, 300, 64, "Close", font=30),
+                 keys(),
+             ]}
+    return {"name": "Settings",
+            "components": [{"kind": "Canvas", "referenceWidth": 1280, "referenceHeight": 720, "sortOrder": 100},
+                           {"kind": "SettingsMenu"}],
+            "children": [panel]}
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "content", "templates")
+    path = os.path.join(out, "Settings.json")
+    with open(path, "w") as f:
+        json.dump(settings(), f, indent=1)
+        f.write("\n")
+    print("wrote", path)
+
+
+if __name__ == "__main__":
+    main()
