@@ -45,7 +45,7 @@ void expectOneLine(const std::vector<std::string>& problems, const std::string& 
 }  // namespace
 
 TEST(BadFiles, ScenesAreRejectedWithOneLineEach) {
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"", "/: expected valid JSON"},
         {R"({"objects": [)", "/objects/0: expected valid JSON"},
         {R"([])", "/: expected an object"},
@@ -67,6 +67,12 @@ TEST(BadFiles, ScenesAreRejectedWithOneLineEach) {
         {R"({"objects": [{"name": "A", "children": )" + nested(300) + "}]}", "/objects/0/children/0/0/0"},
         {"{\"objects\": [{\"name\": \"\xff\"}]}", "/objects/0/name: expected valid JSON"},
     };
+    // A thousand overlapping grounds: each alone is fine, together the navigation build would
+    // rasterise them for half a minute.
+    std::string grounds;
+    for (int k = 0; k < 1000; ++k)
+        grounds += std::string(k ? ", " : "") + R"({"name": "G", "components": [{"kind": "Collider", "size": [200, 1, 200]}]})";
+    cases.push_back({R"({"objects": [)" + grounds + "]}", "/objects: expected walkable ground the navigation build can take"});
     ContentDir content;
     host::EngineOptions o;
     o.contentDir = content.dir.string();

@@ -133,8 +133,10 @@ bool buildTile(const NavGeometry& g, const std::vector<int>& tris, rcConfig cfg,
 
 NavMeshData::~NavMeshData() { dtFreeNavMesh(mesh); }
 
-std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSettings& s) {
-    if (g.tris.empty()) return nullptr;
+namespace {
+
+// The build's configuration for this geometry: cell sizes, bounds and the tile grid.
+rcConfig configFor(const NavGeometry& g, const NavSettings& s) {
     rcConfig cfg{};
     cfg.cs = s.cellSize > 0 ? s.cellSize : std::max(0.05f, s.agentRadius / 2);
     cfg.ch = std::max(0.02f, cfg.cs / 2);
@@ -163,10 +165,74 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
 
+    return cfg;
+}
+
+struct TileGrid {
+    int tw = 1, th = 1;
+    float tileWorld = 1, border = 0;
+};
+
+TileGrid tileGrid(const rcConfig& cfg) {
     int gw = 0, gh = 0;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
+    TileGrid t;
     // Geometry thinner than one cell still makes one tile, never an empty grid to index into.
-    const int tw = std::max(1, (gw + kTileCells - 1) / kTileCells), th = std::max(1, (gh + kTileCells - 1) / kTileCells);
+    t.tw = std::max(1, (gw + kTileCells - 1) / kTileCells);
+    t.th = std::max(1, (gh + kTileCells - 1) / kTileCells);
+    t.tileWorld = kTileCells * cfg.cs;
+    t.border = cfg.borderSize * cfg.cs;
+    return t;
+}
+
+// Calls `visit(triangle, tileX, tileZ, cellsCovered)` for every tile that a triangle's footprint
+// (with the tile border) reaches.
+template <class Visit> void eachTriangleTile(const NavGeometry& g, const rcConfig& cfg, const TileGrid& t, Visit visit) {
+    for (std::size_t tri = 0; tri < g.tris.size(); tri += 3) {
+        float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+        float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &g.verts[static_cast<std::size_t>(g.tris[tri + static_cast<std::size_t>(k)]) * 3];
+            lo[0] = std::min(lo[0], v[0]);
+            hi[0] = std::max(hi[0], v[0]);
+            lo[1] = std::min(lo[1], v[2]);
+            hi[1] = std::max(hi[1], v[2]);
+        }
+        const int x0 = std::clamp(static_cast<int>(std::floor((lo[0] - t.border - cfg.bmin[0]) / t.tileWorld)), 0, t.tw - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor((hi[0] + t.border - cfg.bmin[0]) / t.tileWorld)), 0, t.tw - 1);
+        const int z0 = std::clamp(static_cast<int>(std::floor((lo[1] - t.border - cfg.bmin[2]) / t.tileWorld)), 0, t.th - 1);
+        const int z1 = std::clamp(static_cast<int>(std::floor((hi[1] + t.border - cfg.bmin[2]) / t.tileWorld)), 0, t.th - 1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                // The part of the footprint inside this tile and its border, in cells.
+                const float tx0 = cfg.bmin[0] + x * t.tileWorld - t.border, tx1 = tx0 + t.tileWorld + 2 * t.border;
+                const float tz0 = cfg.bmin[2] + z * t.tileWorld - t.border, tz1 = tz0 + t.tileWorld + 2 * t.border;
+                const double w = std::max(0.0f, std::min(hi[0], tx1) - std::max(lo[0], tx0)) / cfg.cs + 1;
+                const double h = std::max(0.0f, std::min(hi[1], tz1) - std::max(lo[1], tz0)) / cfg.cs + 1;
+                visit(tri, x, z, w * h);
+            }
+    }
+}
+
+}  // namespace
+
+double navBuildCells(const NavGeometry& g, const NavSettings& s) {
+    if (g.tris.empty()) return 0;
+    const rcConfig cfg = configFor(g, s);
+    const TileGrid t = tileGrid(cfg);
+    double cells = 0;
+    eachTriangleTile(g, cfg, t, [&cells](std::size_t, int, int, double c) { cells += c; });
+    return cells;
+}
+
+std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSettings& s) {
+    if (g.tris.empty()) return nullptr;
+    // What a scene file could ask of the build is bounded (the checker holds scenes to this):
+    // past it the scene gets no mesh rather than a load that never ends.
+    if (navBuildCells(g, s) > kMaxNavBuildCells) return nullptr;
+    const rcConfig cfg = configFor(g, s);
+    const TileGrid grid = tileGrid(cfg);
+    const int tw = grid.tw, th = grid.th;
     const int tileBits = std::min(ilog2(nextPow2(static_cast<unsigned>(tw * th))), 14);
     const int polyBits = 22 - tileBits;
     const float tileWorld = kTileCells * cfg.cs;
@@ -184,27 +250,10 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
 
     // Each triangle goes to every tile its footprint (with the tile border) touches.
     std::vector<std::vector<int>> buckets(static_cast<std::size_t>(tw * th));
-    const float border = cfg.borderSize * cfg.cs;
-    for (std::size_t t = 0; t < g.tris.size(); t += 3) {
-        float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-        float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
-        for (int k = 0; k < 3; ++k) {
-            const float* v = &g.verts[static_cast<std::size_t>(g.tris[t + static_cast<std::size_t>(k)]) * 3];
-            lo[0] = std::min(lo[0], v[0]);
-            hi[0] = std::max(hi[0], v[0]);
-            lo[1] = std::min(lo[1], v[2]);
-            hi[1] = std::max(hi[1], v[2]);
-        }
-        const int x0 = std::clamp(static_cast<int>(std::floor((lo[0] - border - cfg.bmin[0]) / tileWorld)), 0, tw - 1);
-        const int x1 = std::clamp(static_cast<int>(std::floor((hi[0] + border - cfg.bmin[0]) / tileWorld)), 0, tw - 1);
-        const int z0 = std::clamp(static_cast<int>(std::floor((lo[1] - border - cfg.bmin[2]) / tileWorld)), 0, th - 1);
-        const int z1 = std::clamp(static_cast<int>(std::floor((hi[1] + border - cfg.bmin[2]) / tileWorld)), 0, th - 1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) {
-                auto& b = buckets[static_cast<std::size_t>(z * tw + x)];
-                b.insert(b.end(), g.tris.begin() + static_cast<long>(t), g.tris.begin() + static_cast<long>(t) + 3);
-            }
-    }
+    eachTriangleTile(g, cfg, grid, [&](std::size_t t, int x, int z, double) {
+        auto& b = buckets[static_cast<std::size_t>(z * tw + x)];
+        b.insert(b.end(), g.tris.begin() + static_cast<long>(t), g.tris.begin() + static_cast<long>(t) + 3);
+    });
     for (int z = 0; z < th; ++z)
         for (int x = 0; x < tw; ++x) {
             const auto& b = buckets[static_cast<std::size_t>(z * tw + x)];

@@ -61,7 +61,11 @@ NavSettings readNavSettings(const nlohmann::json& scene, const std::string& cont
 NavGeometry gatherGeometry(const nlohmann::json& scene, const NavSettings& settings);
 // The static colliders of the live objects of a world.
 NavGeometry gatherGeometry(World& world, const NavSettings& settings);
-// nullptr when there is nothing walkable.
+// The work of building a mesh for this geometry: the cells its triangles cover, once for each
+// tile they reach. The shipped levels need a few million; a build is refused past the limit.
+double navBuildCells(const NavGeometry& geometry, const NavSettings& settings);
+constexpr double kMaxNavBuildCells = 50e6;
+// nullptr when there is nothing walkable, or when the build would pass the limit above.
 std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& geometry, const NavSettings& settings);
 
 // The content folder of the running engine (the source tree's when there is none).

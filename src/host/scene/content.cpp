@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "host/core/json_read.h"
 #include "host/core/world.h"
+#include "host/navigation/navmesh.h"
 #include "host/scene/blueprint.h"
 #include "host/scene/checker.h"
 #include "host/scene/values.h"
@@ -78,6 +80,18 @@ std::shared_ptr<PreparedScene> Content::prepareText(std::string_view text, std::
         // Every value is checked before it is read; this keeps a fault we did not foresee a
         // reported problem rather than the end of the game.
         check.problem("/", std::string("expected a scene the checker can read (") + e.what() + ")");
+    }
+    // The navigation build is bounded too, so that a scene this check passes loads in bounded
+    // time: the same limit the build itself refuses to pass.
+    if (check.problems.empty()) {
+        const NavSettings nav = readNavSettings(p->json, dir_);
+        const double cells = navBuildCells(gatherGeometry(p->json, nav), nav);
+        if (cells > kMaxNavBuildCells) {
+            std::ostringstream what;
+            what << "expected walkable ground the navigation build can take (" << cells << " cells to rasterise, at most "
+                 << kMaxNavBuildCells << ")";
+            check.problem("/objects", what.str());
+        }
     }
     p->problems = std::move(check.problems);
     if (p->ok()) {
