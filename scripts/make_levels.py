@@ -459,11 +459,14 @@ def free_camera():
                active=False, position=[0, 6, -10], rotation=[20, 0, 0])
 
 
-def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", free_camera_path="/Hero/FreeCamera"):
+def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", free_camera_path="/Hero/FreeCamera",
+        controls=None, extra=(), hero_bars=True):
+    """The level's screen. A level played without the hero gives its own `controls`, leaves out
+    the hero's bars and adds its own panels in `extra`."""
     nxt = "Level%d" % min(level + 1, LEVELS)
     gm = "/Managers/GameManager"
     hero_path = "/Hero"
-    controls = obj("Controls", children=[
+    hero_buttons = obj("Controls", children=[
         hud_button("PunchButton", "Punch", 0, 0, [call(hero_path, "Punch", "PlayerScript")], "punch",
                    color=(0.75, 0.2, 0.15, 0.85)),
         hud_button("KickButton", "Kick", 1, 0, [call(hero_path, "Kick", "PlayerScript")], "kick",
@@ -490,25 +493,27 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
     ])
     # One magic button shows at a time; the chooser swaps it for another.
     for i, attack in enumerate(MAGIC_ATTACKS):
-        controls["children"].append(
+        hero_buttons["children"].append(
             hud_button("Magic%d" % (i + 1), "Magic %d" % (i + 1), 2, 1,
                        [call(hero_path, "MajicEffect1", "PlayerScript", arg=attack)], "magic",
                        color=(0.42, 0.12, 0.55, 0.88), active=i == 0))
-    controls["children"].append(button("MagicChooser", "", 1, 0, 80, 50,
+    hero_buttons["children"].append(button("MagicChooser", "", 1, 0, 80, 50,
                                        [call(hero_path, "EffectPanelTurnOn", "PlayerScript")], icon="dots",
                                        ox=COL[2], oy=ROW[2] - 15))
     # The chooser's panel opens along the bottom between the stick and the buttons.
-    controls["children"].append(obj("MagicPanel", [rect(0.5, 0, 520, 170, -110, 100),
+    hero_buttons["children"].append(obj("MagicPanel", [rect(0.5, 0, 520, 170, -110, 100),
                                                    comp("Image", sprite="panel", color=[0.1, 0.05, 0.15, 0.92])], [
         button("Choice%d" % (i + 1), "Magic %d" % (i + 1), 0.5, 0.5, 110, 100,
                [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=i + 1)], color=(0.42, 0.12, 0.55, 1),
                icon="magic", ox=-187.5 + 125 * i)
         for i in range(4)], active=False))
     # The Spinner stock sits in a badge on its button.
-    spinner = controls["children"][3]
+    spinner = hero_buttons["children"][3]
     spinner["children"].append(obj("Stock", [rect(1, 1, 48, 34, -18, -10), comp("Image", sprite="round",
                                                                                  color=[0.05, 0.06, 0.1, 0.85])]))
     spinner["children"].append(obj("Count", [rect(1, 1, 48, 34, -18, -10), comp("TextLabel", text="15", fontSize=22)]))
+    if controls is None:
+        controls = hero_buttons
     pause_menu = obj("PauseMenu", dimmer(0.6), [
         card(440, 600),
         obj("Title", [rect(0.5, 0.5, 400, 90, 0, 235), comp("TextLabel", text="Paused", fontSize=60)]),
@@ -557,10 +562,12 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
         obj("Level", [rect(0, 1, 220, 46, 130, -38), comp("TextLabel", text="Level %d" % level, fontSize=32,
                                                           align="Left")]),
         obj("Timer", [rect(0.5, 1, 200, 60, 0, -45), comp("TextLabel", text="0:00", fontSize=44)]),
+    ] + ([
         obj("HealthBar", [rect(0, 1, 360, 30, 210, -92), comp("Slider", minValue=0, maxValue=100, value=100),
                           comp("Image", sprite="heart", color=[0.85, 0.1, 0.1, 1])]),
         obj("RageBar", [rect(0, 1, 300, 18, 180, -122), comp("Slider", minValue=0, maxValue=100, value=0),
                         comp("Image", sprite="star", color=[1, 0.55, 0.1, 1])]),
+    ] if hero_bars else []) + [
         obj("Minimap", [rect(1, 1, 180, 180, -200, -105), comp("Minimap", range=60)]),
     ]
     if with_giant:
@@ -572,11 +579,17 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
                              comp("TextLabel", text="Free the hostage!", fontSize=40)], active=False),
         obj("MissionDone", [rect(0.5, 1, 640, 70, 0, -175), comp("Image", sprite="panel", color=[0, 0.2, 0, 0.6]),
                             comp("TextLabel", text="Hostage freed!", fontSize=40)], active=False),
-    ] if with_mission else []) + [task_panel(task), pause_menu, look_back(free_camera_path), leave, win, lose])
+    ] if with_mission else []) + list(extra) + [task_panel(task), pause_menu, look_back(free_camera_path), leave,
+                                                 win, lose])
 
 
-def managers(level):
-    time_limit = 120 + 20 * (level - 1)
+def managers(level, hero=True, time_limit=None):
+    time_limit = time_limit or 120 + 20 * (level - 1)
+    if not hero:
+        # Played without the hero: the clock and the panels only.
+        return obj("Managers", children=[obj("GameManager", [comp(
+            "GameManager", youWin="/Canvas/WinPanel", timerLabel="/Canvas/Timer", time=time_limit, time2=0,
+            youLose="/Canvas/LosePanel", Controls="/Canvas/Controls", controls2="/Canvas/PauseButton")])])
     return obj("Managers", children=[
         obj("GameManager", [comp("GameManager",
                                  youWin="/Canvas/WinPanel", Dira="/Hero",
@@ -611,6 +624,116 @@ def sun():
                position=[0, 60, 0], rotation=[50, 30, 0])
 
 
+# ------------------------------------------------------------------ the bus route
+
+# The stops in the order the pointer shows them, on the open square and the avenue beyond it,
+# and the depot the pointer turns to once the route is done.
+BUS_STOPS = [(0, 30), (28, 14), (-24, -22)]
+BUS_DEPOT = (0, -6)
+
+
+def bus():
+    """The player's bus: a rigid body on four sprung wheels that the stick drives. Its body
+    entering a stop's bay is the arrival (one collider only, so that a stop is met once); the
+    camera rides behind it, looking ahead."""
+    size = [2.6, 3.0, 10.0]
+    here = "/Bus"
+    return obj("Bus", [
+        comp("RigidBody", mass=1500, angularDrag=0.5),
+        comp("Collider", shape="Box", size=size, center=[0, 1.9, 0]),
+        comp("Renderer", mesh="Box", size=size, offset=[0, 1.9, 0], color=[0.95, 0.75, 0.1, 1]),
+        comp("Vehicle", halfTrack=1.1, frontAxle=3.2, rearAxle=-3.2, mountHeight=0.9, wheelRadius=0.5,
+             suspensionRest=0.5, engineForce=12000, brakeForce=400, maxSteer=34, topSpeed=14),
+        comp("MinimapMarker", color=[0.2, 0.6, 1, 1]),
+        comp("busparking", otherobj="./Pointer", Passenger="/Passenger",
+             points=["/Stops/Stop%d" % (i + 1) for i in range(len(BUS_STOPS))] + ["/Depot"],
+             target="./Door", fade="/Canvas/Fade", door1="./DoorOpen", door="./DoorClosed",
+             mainCamera="./MainCamera", panel="/Canvas/StopPanel"),
+        # A bump from a passenger (or anyone in the way) flashes the screen.
+        comp("AnimatorController1", Fade="/Canvas/Bump"),
+        comp("AnimatorController", Fade="/Canvas/Bump"),
+    ], [
+        obj("Windows", [comp("Renderer", mesh="Box", size=[2.64, 1.0, 9.0], offset=[0, 2.5, 0.2],
+                             color=[0.3, 0.4, 0.5, 1])]),
+        obj("DoorClosed", [comp("Renderer", mesh="Box", size=[0.1, 2.2, 1.4], offset=[0, 1.5, 0],
+                                color=[0.7, 0.55, 0.05, 1])], position=[1.33, 0, 2.8]),
+        obj("DoorOpen", [comp("Renderer", mesh="Box", size=[0.1, 2.2, 0.3], offset=[0, 1.5, 0],
+                              color=[0.2, 0.2, 0.2, 1])], active=False, position=[1.33, 0, 3.4]),
+        obj("Door", position=[2.4, 0, 2.8]),
+        # The pointer floats over the roof and turns to the next stop.
+        obj("Pointer", [comp("Renderer", mesh="Box", size=[0.4, 0.4, 2.4], offset=[0, 0, 0.8],
+                             color=[0.1, 1, 0.3, 1]), comp("Waypoint")], position=[0, 4.4, 1]),
+        obj("LookAhead", position=[0, 1.5, 14]),
+        obj("MainCamera", [comp("Camera", depth=0, fieldOfView=65), comp("PostProcessProfile"),
+                           comp("Camerainsidebus", target=here + "/LookAhead")],
+            position=[0, 6.5, -13]),
+        free_camera(),
+    ], tag="Player", layer=layer("Hero"), position=[0, 0.4, 0])
+
+
+def bus_stop(i, pos, last):
+    """A stop: a bay on the street tagged "Target" that the bus parks in, a waiting passenger who
+    stands for the stop's "Surrender" marker, and a camera that watches him board. The next stop
+    appears once this one is served."""
+    name = "Stop%d" % (i + 1)
+    here = "/Stops/" + name
+    return obj(name, [
+        comp("Collider", shape="Box", size=[5, 3, 12], center=[0, 1.5, 0], isTrigger=True),
+        comp("Renderer", mesh="Box", size=[5, 0.05, 12], offset=[0, 0.03, 0], color=[1, 0.85, 0.1, 0.6]),
+        comp("MinimapMarker", color=[1, 0.85, 0.1, 1]),
+        comp("LastMissionScript", mainCam="/Bus/MainCamera", npcCam=here + "/StopCam", Image=here + "/Waiting",
+             enemies=[] if last else ["/Stops/Stop%d" % (i + 2)], enemyCount=1, youWin="/Canvas/RouteDone",
+             Civi=here),
+    ], [
+        obj("Waiting", [comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0],
+                             color=[0.3, 0.7, 0.9, 1])], [obj("Surrender", tag="Surrender")], position=[4, 0, 0]),
+        obj("StopCam", [comp("Camera", depth=3, fieldOfView=50)], active=False, position=[12, 5, -8],
+            rotation=[15, -55, 0]),
+    ], tag="Target", active=i == 0, position=[pos[0], 0, pos[1]])
+
+
+def bus_hud(level):
+    banner = lambda name, text, color, active=False, ay=0.8: obj(
+        name, [rect(0.5, ay, 700, 80), comp("Image", color=color), comp("TextLabel", text=text, fontSize=40)],
+        active=active)
+    stop_panel = obj("StopPanel", [rect(0.5, 0.8, 700, 90), comp("Image", color=[0, 0.2, 0.1, 0.8])], [
+        obj("Text", [rect(0.4, 0.5, 520, 70), comp("TextLabel", text="Passenger aboard! On to the next stop",
+                                                    fontSize=30)]),
+        button("Close", "OK", 0.9, 0.5, 100, 60, [call("/Canvas/StopPanel/Close", "close", "TaskCloseScript")],
+               extra=[comp("TaskCloseScript", image="/Canvas/StopPanel")], font=26),
+    ], active=False)
+    extra = [
+        banner("Fade", "", [0, 0, 0, 0.45], ay=0.5),
+        banner("Bump", "Mind the road!", [0.5, 0.1, 0, 0.6], ay=0.65),
+        stop_panel,
+        banner("RouteDone", "Route complete!", [0, 0.25, 0, 0.7]),
+    ]
+    return hud(level, task="Serve %d stops" % len(BUS_STOPS), free_camera_path="/Bus/FreeCamera",
+               controls=obj("Controls"), extra=extra, hero_bars=False)
+
+
+def bus_level(n, plan):
+    rng = random.Random(1000 + n)
+    half = 44 + 11 * (n // 2)
+    plaza = plan.get("plaza", 36)
+    district = n - 1
+    stops = [bus_stop(i, p, i == len(BUS_STOPS) - 1) for i, p in enumerate(BUS_STOPS)]
+    passenger = obj("Passenger", [
+        comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0], color=[0.9, 0.5, 0.7, 1]),
+        comp("Animator", controller="passenger"),
+        comp("NavAgent", speed=2.5, radius=0.35, height=1.7, stoppingDistance=0.3),
+        comp("PassengerWalk"),
+    ], tag="Passenger", position=[BUS_STOPS[0][0] + 5, 0, BUS_STOPS[0][1] + 2])
+    objects = [sun(), ground(half, district), city_edge(half), city_blocks(half, rng, plaza, district), bus(),
+               audio(), managers(n, hero=False, time_limit=plan.get("time")), bus_hud(n), obj("Stops", children=stops), passenger,
+               obj("Depot", [comp("Renderer", mesh="Box", size=[6, 0.05, 12], offset=[0, 0.03, 0],
+                                  color=[0.3, 0.3, 0.35, 1])], position=[BUS_DEPOT[0], 0, BUS_DEPOT[1]])]
+    return {
+        "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.4}},
+        "objects": objects,
+    }
+
+
 # ------------------------------------------------------------------ levels
 
 # Per level: enemy count, gunmen among them, giant, civilians, props.
@@ -620,7 +743,7 @@ PLAN = {
     3: dict(enemies=5, civilians=4, props=4),
     4: dict(enemies=6, gunmen=2),
     5: dict(enemies=6, giant=True, props=4),
-    6: dict(enemies=8, gunmen=2, civilians=6),
+    6: dict(bus=True, time=100),  # no fight: the bus route against the clock
     7: dict(enemies=9, gunmen=3, props=6, mission=True),
     8: dict(enemies=9, gunmen=3, giant=True, bombs=True),
     9: dict(enemies=11, gunmen=4, civilians=6, props=4, mission=True),
@@ -630,6 +753,8 @@ PLAN = {
 
 def level(n):
     plan = PLAN[n]
+    if plan.get("bus"):
+        return bus_level(n, plan)
     rng = random.Random(1000 + n)
     half = 44 + 11 * (n // 2)  # grounds grow with the level
     plaza = plan.get("plaza", 12)

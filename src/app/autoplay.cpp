@@ -4,6 +4,7 @@
 // standing), follows the path's corners, and strikes once the enemy is within reach.
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
@@ -16,6 +17,7 @@
 #include "host/navigation/navigation.h"
 #include "missions/GameManager.h"
 #include "missions/MissionPoint.h"
+#include "city/Waypoint.h"
 
 namespace sc::app {
 
@@ -83,6 +85,8 @@ void Autoplay::enterScene(host::Engine& e) {
     path_.clear();
     plannedAt_ = -1;
     unstickUntil_ = 0;
+    lastGoal_ = 0;
+    dwellUntil_ = 0;
     unsticks_ = 0;
     lastCheck_ = sceneStart_;
     auto* gm = gameManager(e);
@@ -152,6 +156,10 @@ void Autoplay::level(host::Engine& e) {
 
     GameObject* hero = e.world().findWithTag(tags::Player);
     if (!hero) return;
+    if (auto* vehicle = hero->getComponent<Vehicle>()) {
+        driveRoute(e, *hero, *vehicle);
+        return;
+    }
     float reach = 0;
     GameObject* target = chooseTarget(e, *hero, reach);
     if (!target) {
@@ -168,6 +176,64 @@ void Autoplay::level(host::Engine& e) {
         strike = dot(fwd, to) > 0.8f;
     }
     e.input().setKey(inputs::KeyX, strike);
+}
+
+void Autoplay::driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle) {
+    auto& in = e.input();
+    const double now = e.world().now();
+    if (sceneFrame_ % 30 == 15) press(e, "/Canvas/StopPanel/Close");
+    // The pointer over the roof shows the next stop, as the player sees it.
+    Transform* goalT = nullptr;
+    for (GameObject* c : bus.children())
+        if (auto* w = c->getComponent<Waypoint>()) goalT = w->target.get();
+    if (!goalT) {
+        in.setAxis(inputs::Vertical, 0);
+        return;
+    }
+    const Vec3 goal = goalT->position();
+    const Vec3 at = bus.transform().position();
+    // The pointer moved on: the bus has arrived; it waits in the bay while the passenger boards.
+    if (goalT->id() != lastGoal_) {
+        if (lastGoal_ != 0) dwellUntil_ = now + 3;
+        lastGoal_ = goalT->id();
+        plannedAt_ = -1;
+    }
+    const float speed = vehicle.speed_;
+    if (now < dwellUntil_) {
+        in.setAxis(inputs::Horizontal, 0);
+        in.setAxis(inputs::Vertical, speed > 1 ? -1.0f : 0.0f);
+        return;
+    }
+    auto* nav = e.world().subsystem<host::Navigation>();
+    if (nav && (plannedAt_ < 0 || now - plannedAt_ > 1.0)) {
+        path_ = nav->findPath(at, goal);
+        corner_ = 0;
+        plannedAt_ = now;
+    }
+    while (corner_ + 1 < path_.size() && distance(flat(path_[corner_]), flat(at)) < 5) ++corner_;
+    const Vec3 next = corner_ + 1 < path_.size() ? path_[corner_] : goal;
+    const Vec3 dir = flat(next - at).normalized();
+    const Vec3 fwd = flat(bus.transform().forward()).normalized();
+    const float angle = std::atan2(cross(fwd, dir).y, dot(fwd, dir)) * kRadToDeg;  // > 0: to the right
+    const float left = distance(flat(goal), flat(at));
+    // Slow for sharp turns and for the bay; brake hard in it.
+    float wanted = std::fabs(angle) > 45 ? 4.0f : 9.0f;
+    if (left < 16) wanted = std::min(wanted, 4.0f);
+    float throttle = speed < wanted ? 1.0f : (speed > wanted + 2 ? -0.5f : 0.0f);
+    // Stuck against a wall: back off with the wheels turned the other way.
+    if (now < unstickUntil_) {
+        in.setAxis(inputs::Horizontal, -unstickDir_.x);
+        in.setAxis(inputs::Vertical, -1);
+        return;
+    }
+    if (std::fabs(speed) > 1 || now - lastCheck_ < 0) lastCheck_ = now;
+    else if (now - lastCheck_ > 2.5) {
+        unstickUntil_ = now + 2;
+        unstickDir_ = {angle > 0 ? 1.0f : -1.0f, 0, 0};
+        lastCheck_ = now + 2;
+    }
+    in.setAxis(inputs::Horizontal, std::clamp(angle / 25.0f, -1.0f, 1.0f));
+    in.setAxis(inputs::Vertical, throttle);
 }
 
 GameObject* Autoplay::chooseTarget(host::Engine& e, GameObject& hero, float& reach) {

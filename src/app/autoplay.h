@@ -3,6 +3,7 @@
 // navigation mesh, and moves on to the next level when it wins.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 namespace sc {
 class GameObject;
+class Vehicle;
 }
 
 namespace sc::host {
@@ -46,6 +48,8 @@ private:
     // within `reach` of it.
     bool walkTo(host::Engine& e, GameObject& hero, Vec3 goal, float reach);
     void steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run);
+    // The bus route: drives to the stop the pointer shows and waits there while it is served.
+    void driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle);
     void idle(host::Engine& e);
 
     std::ostream* out_;
@@ -69,6 +73,9 @@ private:
     double unstickUntil_ = 0;
     int unsticks_ = 0;
     Vec3 unstickDir_{};
+    // Driving: the stop being driven to, and the end of the wait in the last one's bay.
+    std::uint64_t lastGoal_ = 0;
+    double dwellUntil_ = 0;
 };
 
 }  // namespace sc::app

@@ -233,6 +233,33 @@ public:
     float nearPlane = 0.3f, farPlane = 1000;
 };
 
+// A wheeled vehicle on its object's rigid body (the bus): four wheels on springs that feel the
+// ground by rays, an engine and brakes, and front wheels that steer. While `driven`, the
+// player's stick (or keys) drives it: "Vertical" is the throttle (back brakes, then reverses),
+// "Horizontal" steers. Offsets are in the object's own frame, in metres.
+class Vehicle : public Component {
+public:
+    static constexpr const char* kKindName = "Vehicle";
+    float halfTrack = 1.1f;      // wheels' distance from the centre line
+    float frontAxle = 3.0f;      // forward offset of the front wheels
+    float rearAxle = -3.0f;      // of the rear wheels
+    float mountHeight = 0.9f;    // where the springs hang from, above the object's origin
+    float wheelRadius = 0.5f;
+    float suspensionRest = 0.5f;  // spring length at rest
+    float suspensionStiffness = 30;
+    float engineForce = 9000;     // newtons at full throttle, shared by the rear wheels
+    float brakeForce = 300;
+    float maxSteer = 32;          // degrees, at full lock
+    float topSpeed = 16;          // metres per second: the engine gives nothing beyond it
+    bool driven = true;
+
+    void onLiveChanged(bool live) override;
+
+    // Engine side: forward speed in metres per second, and whether each wheel touches ground.
+    float speed_ = 0;
+    int wheelsOnGround_ = 0;
+};
+
 // A camera rig that follows its parent (the hero) from behind and a little to one side, so that
 // what lies ahead stays in view. The player can turn it round the hero (a drag on empty screen,
 // the right mouse button, the right stick); left alone it eases back behind him. It pulls in

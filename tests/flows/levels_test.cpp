@@ -68,8 +68,11 @@ TEST_F(Levels, EveryLevelLoadsCleanlyAndPlaysTenSeconds) {
         GameObject* hero = scene::findWithTag(tags::Player);
         ASSERT_NE(hero, nullptr);
         const std::size_t markers = scene::countWithTag(tags::Surrender);
-        EXPECT_GT(markers, previousMarkers) << "more enemies as the levels go on";
-        previousMarkers = markers;
+        // The bus route has stops to serve instead of enemies.
+        if (scene::countWithTag(tags::Enemy) > 0) {
+            EXPECT_GT(markers, previousMarkers) << "more enemies as the levels go on";
+            previousMarkers = markers;
+        }
         // A giant hunts the hero from the start, along the level's navigation mesh.
         GameObject* giant = scene::findByPath("/Enemies/Giant");
         const float before = giant ? distance(giant->transform().position(), hero->transform().position()) : 0;
@@ -96,6 +99,7 @@ TEST_F(Levels, BeatingEveryEnemyWinsAndTheNextButtonOpensTheNextLevel) {
         time::setScale(1);
         ASSERT_TRUE(engine.loadScene(levelName(n)));
         engine.frame();
+        if (scene::countWithTag(tags::Enemy) == 0) continue;  // the bus route: its own tests
         defeatEveryEnemy(engine);
         EXPECT_EQ(scene::countWithTag(tags::Surrender), 0u);
         engine.recorder().clear();

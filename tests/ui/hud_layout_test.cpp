@@ -156,16 +156,22 @@ TEST_F(Screens, EveryLevelsHudKeepsItsControlsApartInEveryState) {
         const std::string level = "Level" + std::to_string(n);
         open(level.c_str());
         expectApart(engine, level + " telling its task");
-        click("/Canvas/Controls/MagicChooser");
-        expectApart(engine, level + " choosing magic while telling its task");
+        // The bus route has no hero and none of his buttons.
+        const bool onFoot = scene::findByPath("/Hero") != nullptr;
+        if (onFoot) {
+            click("/Canvas/Controls/MagicChooser");
+            expectApart(engine, level + " choosing magic while telling its task");
+        }
         click("/Canvas/TaskPanel/Close");
         expectApart(engine, level + " on the ground");
-        show("/Canvas/Controls/RageButton");
-        expectApart(engine, level + " with the rage button up");
-        // Take-off is offered in the air; the buttons of flight replace those of the ground.
-        show("/Canvas/Controls/FlyButton");
-        click("/Canvas/Controls/FlyButton");
-        expectApart(engine, level + " flying");
+        if (onFoot) {
+            show("/Canvas/Controls/RageButton");
+            expectApart(engine, level + " with the rage button up");
+            // Take-off is offered in the air; the buttons of flight replace those of the ground.
+            show("/Canvas/Controls/FlyButton");
+            click("/Canvas/Controls/FlyButton");
+            expectApart(engine, level + " flying");
+        }
         click("/Canvas/PauseButton");
         expectApart(engine, level + " paused");
         click("/Canvas/PauseMenu/Look");

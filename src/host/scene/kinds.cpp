@@ -308,6 +308,22 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             m["SelfDeactivate"] = std::move(k);
         }
         {
+            auto k = kind<Vehicle>();
+            k.settings["halfTrack"] = member(&Vehicle::halfTrack);
+            k.settings["frontAxle"] = member(&Vehicle::frontAxle);
+            k.settings["rearAxle"] = member(&Vehicle::rearAxle);
+            k.settings["mountHeight"] = member(&Vehicle::mountHeight);
+            k.settings["wheelRadius"] = member(&Vehicle::wheelRadius);
+            k.settings["suspensionRest"] = member(&Vehicle::suspensionRest);
+            k.settings["suspensionStiffness"] = member(&Vehicle::suspensionStiffness);
+            k.settings["engineForce"] = member(&Vehicle::engineForce);
+            k.settings["brakeForce"] = member(&Vehicle::brakeForce);
+            k.settings["maxSteer"] = member(&Vehicle::maxSteer);
+            k.settings["topSpeed"] = member(&Vehicle::topSpeed);
+            k.settings["driven"] = member(&Vehicle::driven);
+            m["Vehicle"] = std::move(k);
+        }
+        {
             auto k = kind<FollowCamera>();
             k.settings["distance"] = member(&FollowCamera::distance);
             k.settings["minDistance"] = member(&FollowCamera::minDistance);
