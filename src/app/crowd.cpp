@@ -124,10 +124,12 @@ int runCrowdBench(const CrowdOptions& o) {
     host::EngineOptions eo;
     eo.seed = 12345;
     host::Engine engine(eo);
+    host::Physics* physics = host::Physics::of(engine.world());
+    if (physics) physics->setWorkerThreads(static_cast<unsigned>(std::max(o.threads, 0)));
     CrowdScene scene = buildCrowd(engine, o.civilians);
     FrameTimes t = timeFrames(engine, o.warmupFrames, o.frames);
-    std::printf("crowd N=%d brawlers=%d frames=%d ms_per_frame=%.3f p95_ms=%.3f\n", scene.civilians, scene.brawlers,
-                o.frames, t.mean(), t.percentile(0.95));
+    std::printf("crowd N=%d brawlers=%d threads=%u frames=%d ms_per_frame=%.3f p95_ms=%.3f\n", scene.civilians,
+                scene.brawlers, physics ? physics->workerThreads() : 1u, o.frames, t.mean(), t.percentile(0.95));
     return 0;
 }
 

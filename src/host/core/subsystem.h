@@ -25,6 +25,9 @@ public:
     // One fixed physics step of `step` game seconds, after the physics-step handlers; trigger
     // and contact events of the step are delivered from here.
     virtual void physicsStep(World&, float /*step*/) {}
+    // Around the every-frame handlers: work they ask for may be gathered and done at the end.
+    virtual void everyFrameBegins(World&) {}
+    virtual void everyFrameEnds(World&) {}
     // Input for this frame: touches, clicks, button presses, pointer down and up.
     virtual void deliverInput(World&) {}
     // After every-frame handlers, delayed calls and routines: animation, navigation.

@@ -584,9 +584,11 @@ void World::frame(float realSeconds) {
 
     for (auto& s : subsystems_) s->deliverInput(*this);
     flushFirstFrames();
+    for (auto& s : subsystems_) s->everyFrameBegins(*this);
     everyFrame_.each([](Behaviour* b) {
         if (b->firstFrameDone) b->everyFrame();
     });
+    for (auto& s : subsystems_) s->everyFrameEnds(*this);
     runDueCalls();
     runDueRoutines();
     for (auto& s : subsystems_) s->update(*this, dt_);

@@ -10,6 +10,7 @@
 
 #include "frame/components.h"
 #include "host/physics/physics.h"
+#include "host/physics/workers.h"
 
 namespace sc::host {
 
@@ -76,6 +77,7 @@ struct PhysicsBody {
     bool character = false;
     bool inWorld = false;
     std::size_t slot = 0;    // index in the owner's list
+    std::size_t moveSlot = 0;  // 1 + its place among the moves being resolved, 0 when none
     Vec3 scale{1, 1, 1};     // the object's scale when the shape was built
     Vec3 centre{};           // collider centre, scaled
     btTransform offset = btTransform::getIdentity();  // shape frame in the object's frame
@@ -138,6 +140,33 @@ struct Physics::Impl {
     // filters and collects hits as Bullet's own sweeps do.
     void castShape(const btConvexShape* shape, const btTransform& from, const btTransform& to,
                    btCollisionWorld::ConvexResultCallback& cb);
+    // One broadphase query for many sweeps: the solid bodies (triggers left out) whose boxes
+    // meet the box, and the same sweep and ray against only those. Nothing here changes the
+    // world, so worker threads may run them side by side.
+    void gatherSolids(const btVector3& lo, const btVector3& hi, const btCollisionObject* self,
+                      std::vector<btCollisionObject*>& out) const;
+    void castShapeAmong(const std::vector<btCollisionObject*>& among, const btConvexShape* shape,
+                        const btTransform& from, const btTransform& to,
+                        btCollisionWorld::ConvexResultCallback& cb) const;
+    bool castRayAmong(const std::vector<btCollisionObject*>& among, const btVector3& from, const btVector3& to,
+                      const BodyFilter& filter, RayResult& out) const;
+
+    // ---- controller moves
+    // Moves asked for while the every-frame handlers run wait here and are worked out together
+    // when the handlers are done (or earlier, when anything asks the physics world a question).
+    struct MoveRequest {
+        CharacterController* cc;
+        ObjectId id;
+        Vec3 motion;
+        bool simple;  // simpleMove: its fall speed ends once grounded
+    };
+    std::vector<MoveRequest> pendingMoves;
+    bool collectingMoves = false;
+    void resolveMoves();
+    // Made on first use, with `workerThreads` threads (0: one per core).
+    std::unique_ptr<WorkerPool> pool;
+    unsigned workerThreads = 0;
+    WorkerPool& workers();
 };
 
 }  // namespace sc::host

@@ -129,9 +129,13 @@ struct RayWalk : btBroadphaseRayCallback {
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        consider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+
+    void consider(const btCollisionObject* co) {
         auto* b = static_cast<const PhysicsBody*>(co->getUserPointer());
-        if (!b || !filter(*b)) return true;
+        if (!b || !filter(*b)) return;
         bool hit = false;
         float t = 0;
         btVector3 n;
@@ -142,7 +146,7 @@ struct RayWalk : btBroadphaseRayCallback {
                 result.fraction = best;
                 result.normal = n;
             }
-            return true;
+            return;
         }
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
         cb.m_closestHitFraction = best;
@@ -155,7 +159,6 @@ struct RayWalk : btBroadphaseRayCallback {
             result.fraction = best;
             result.normal = cb.m_hitNormalWorld;
         }
-        return true;
     }
 
     btVector3 from, to, dir;
@@ -193,8 +196,12 @@ struct SweepWalk : btBroadphaseRayCallback {
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+            consider(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+
+    bool consider(btCollisionObject* co) {
         const btCollisionShape* s = co->getCollisionShape();
         // The broadphase boxes are padded; the exact box of the shape often shows there is
         // nothing to hit (the floor under a capsule that walks across it).
@@ -274,6 +281,58 @@ struct SweepWalk : btBroadphaseRayCallback {
 };
 
 }  // namespace
+
+// The solid bodies whose broadphase boxes meet the box: both of the broadphase's trees, walked
+// with a stack of our own, so that moves on worker threads can share the trees.
+void Physics::Impl::gatherSolids(const btVector3& lo, const btVector3& hi, const btCollisionObject* self,
+                                 std::vector<btCollisionObject*>& out) const {
+    out.clear();
+    const btDbvtNode* stack[128];
+    for (const btDbvt& tree : broadphase->m_sets) {
+        if (!tree.m_root) continue;
+        int depth = 0;
+        stack[depth++] = tree.m_root;
+        while (depth > 0) {
+            const btDbvtNode* n = stack[--depth];
+            const btVector3& mn = n->volume.Mins();
+            const btVector3& mx = n->volume.Maxs();
+            if (mn.x() > hi.x() || mn.y() > hi.y() || mn.z() > hi.z() || mx.x() < lo.x() || mx.y() < lo.y() ||
+                mx.z() < lo.z())
+                continue;
+            if (n->isinternal()) {
+                if (depth + 2 > 128) continue;  // deeper than any balanced tree of ours gets
+                stack[depth++] = n->childs[0];
+                stack[depth++] = n->childs[1];
+                continue;
+            }
+            auto* co = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject);
+            if (co == self) continue;
+            auto* b = static_cast<const PhysicsBody*>(co->getUserPointer());
+            if (b && b->collider && !b->trigger) out.push_back(co);
+        }
+    }
+}
+
+void Physics::Impl::castShapeAmong(const std::vector<btCollisionObject*>& among, const btConvexShape* shape,
+                                   const btTransform& from, const btTransform& to,
+                                   btCollisionWorld::ConvexResultCallback& cb) const {
+    SweepWalk walk(shape, from, to, cb);
+    for (btCollisionObject* co : among)
+        if (cb.needsCollision(co->getBroadphaseHandle())) walk.consider(co);
+}
+
+bool Physics::Impl::castRayAmong(const std::vector<btCollisionObject*>& among, const btVector3& from,
+                                 const btVector3& to, const BodyFilter& filter, RayResult& out) const {
+    if ((to - from).length2() < 1e-12f) return false;
+    RayWalk walk(from, to, filter);
+    // Only short probes come here (under a step's edge): every candidate is asked.
+    for (const btCollisionObject* co : among) walk.consider(co);
+    if (!walk.result.body) return false;
+    out = walk.result;
+    out.point = from.lerp(to, out.fraction);
+    out.normal = out.normal.fuzzyZero() ? btVector3(0, 0, 0) : out.normal.normalized();
+    return true;
+}
 
 bool Physics::Impl::castRay(const btVector3& from, const btVector3& to, const BodyFilter& filter, RayResult& out) {
     if ((to - from).length2() < 1e-12f) return false;

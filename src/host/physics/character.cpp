@@ -8,6 +8,7 @@
 #include "frame/services.h"
 #include "host/physics/physics.h"
 #include "host/physics/body.h"
+#include "host/physics/workers.h"
 #include "host/core/world.h"
 
 namespace sc::host {
@@ -66,10 +67,13 @@ struct SolidOnly : BodyFilter {
     const PhysicsBody* self;
 };
 
+// Works out one move from what a single broadphase query found around it; it changes nothing,
+// so moves of many controllers can be worked out side by side.
 class Mover {
 public:
-    Mover(Physics::Impl& m, PhysicsBody& b, const CharacterController& cc)
-        : m_(m), b_(b), shape_(static_cast<btConvexShape*>(b.shape.get())),
+    Mover(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc,
+          const std::vector<btCollisionObject*>& among)
+        : m_(m), b_(b), among_(among), shape_(static_cast<const btConvexShape*>(b.shape.get())),
           cosSlope_(std::cos(clamp(cc.slopeLimit, 0.0f, 90.0f) * kDegToRad)) {}
 
     // Moves from `from` towards `to`; returns where it stopped.
@@ -81,7 +85,7 @@ public:
         btTransform a(btQuaternion::getIdentity(), toBt(from));
         btTransform z(btQuaternion::getIdentity(), toBt(to));
         CapsuleSweep cb(a.getOrigin(), z.getOrigin(), b_.bt.get());
-        m_.castShape(shape_, a, z, cb);
+        m_.castShapeAmong(among_, shape_, a, z, cb);
         if (!cb.hasHit()) return to;
         hit.hit = true;
         hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
@@ -152,13 +156,14 @@ public:
         Vec3 from = h.point + heading * 0.02f + Vec3{0, 0.05f, 0};
         Vec3 to = from - Vec3{0, 0.15f, 0};
         RayResult r;
-        return m_.castRay(toBt(from), toBt(to), SolidOnly(&b_), r) && r.normal.y() >= cosSlope_;
+        return m_.castRayAmong(among_, toBt(from), toBt(to), SolidOnly(&b_), r) && r.normal.y() >= cosSlope_;
     }
 
 private:
-    Physics::Impl& m_;
-    PhysicsBody& b_;
-    btConvexShape* shape_;
+    const Physics::Impl& m_;
+    const PhysicsBody& b_;
+    const std::vector<btCollisionObject*>& among_;
+    const btConvexShape* shape_;
     float cosSlope_;
 };
 
@@ -169,29 +174,39 @@ float flatDistance(Vec3 a, Vec3 b) {
 
 }  // namespace
 
-void Physics::moveCharacter(CharacterController& cc, Vec3 motion) {
-    Impl& m = *impl_;
-    // Everything built, not just this controller: a floor still waiting for its body would
-    // let the first step fall into it.
-    m.flush();
-    PhysicsBody* b = cc.body;
-    if (!b || !b->inWorld || !b->character) return;
+namespace {
 
-    Transform& t = cc.transform();
-    const Vec3 objectStart = t.position();
-    const Quat rot = t.rotation();
-    const Vec3 start = objectStart + rot * b->centre;
+// Where a move of the controller's capsule from `start` by `motion` ends, what it met and
+// whether it stands on the ground there. `pad` widens the one broadphase query, so that it also
+// finds other controllers that may move into the way while this one is worked out.
+struct MoveResult {
+    Vec3 objectStart{};
+    Vec3 start{};  // capsule centre
+    Vec3 end{};
+    bool grounded = false;
+    bool done = false;
+    std::vector<Hit> hits;
+    std::vector<btCollisionObject*> among;  // what the broadphase query found
+};
+
+void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
+                 bool wasGrounded, float pad, MoveResult& out) {
+    const Vec3 start = out.start;
     const Vec3 horizontal{motion.x, 0, motion.z};
     const float vertical = motion.y;
-    const bool wasGrounded = cc.grounded_;
     const float stepOffset = std::max(cc.stepOffset, 0.0f);
     // Keep to the ground when walking down steps and slopes, but never on the way up.
     const float snap = wasGrounded && vertical <= 0 ? std::max(stepOffset, 0.05f) : 0.0f;
 
-    Mover mover(m, *b, cc);
+    auto* capsule = static_cast<const btCapsuleShape*>(b.shape.get());
+    const float r = capsule->getRadius(), hh = capsule->getHalfHeight();
+    const float reach = horizontal.length() + std::fabs(vertical) + stepOffset + snap + 0.1f + pad;
+    const btVector3 half(r + reach, hh + r + reach, r + reach);
+    m.gatherSolids(toBt(start) - half, toBt(start) + half, b.bt.get(), out.among);
+
+    Mover mover(m, b, cc, out.among);
     Attempt best = mover.attempt(start, horizontal, vertical, 0, snap);
-    auto* capsule = static_cast<btCapsuleShape*>(b->shape.get());
-    const float feet = start.y - capsule->getHalfHeight() - capsule->getRadius();
+    const float feet = start.y - hh - r;
     // Worth trying to step only when what stopped it was met low enough to step onto.
     if (best.blocked && wasGrounded && stepOffset > 0 && horizontal.lengthSquared() > 0 &&
         best.lowestBlock <= feet + stepOffset + 0.01f) {
@@ -204,15 +219,32 @@ void Physics::moveCharacter(CharacterController& cc, Vec3 motion) {
         }
         if (further && standsWell) best = std::move(stepped);
     }
+    out.end = best.end;
+    out.grounded = best.grounded;
+    out.hits = std::move(best.hits);
+    out.done = true;
+}
 
-    cc.grounded_ = best.grounded;
-    t.setPosition(objectStart + (best.end - start));
-    b->placedPos = t.position();
-    b->placedRot = t.rotation();
-    b->bt->setWorldTransform(m.bodyTransform(*b, b->placedPos, b->placedRot));
-    m.world->updateSingleAabb(b->bt.get());
+// Two upright capsules closer than their radii allow.
+bool capsulesOverlap(Vec3 a, const btCapsuleShape& sa, const btVector3& b, const btCapsuleShape& sb) {
+    const float dx = a.x - b.x(), dz = a.z - b.z();
+    const float gap = std::max(std::fabs(a.y - b.y()) - sa.getHalfHeight() - sb.getHalfHeight(), 0.0f);
+    const float reach = sa.getRadius() + sb.getRadius();
+    return dx * dx + dz * dz + gap * gap < reach * reach - 1e-6f;
+}
 
-    for (const Hit& h : best.hits) {
+// The move takes effect: the capsule and its object go where it ended, and what it met counts as
+// touching at the next step.
+void applyMove(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r) {
+    cc.grounded_ = r.grounded;
+    Transform& t = cc.transform();
+    t.setPosition(r.objectStart + (r.end - r.start));
+    b.placedPos = t.position();
+    b.placedRot = t.rotation();
+    b.bt->setWorldTransform(m.bodyTransform(b, b.placedPos, b.placedRot));
+    m.world->updateSingleAabb(b.bt.get());
+
+    for (const Hit& h : r.hits) {
         if (!h.body || !h.body->collider) continue;
         Touch touch;
         ObjectId me = cc.id(), other = h.body->colliderId;
@@ -224,6 +256,106 @@ void Physics::moveCharacter(CharacterController& cc, Vec3 motion) {
         touch.point = h.point;
         m.characterHits.push_back(touch);
     }
+}
+
+void prepare(const PhysicsBody& b, const CharacterController& cc, MoveResult& r) {
+    const Transform& t = cc.transform();
+    r.objectStart = t.position();
+    r.start = r.objectStart + t.rotation() * b.centre;
+    r.done = false;
+}
+
+}  // namespace
+
+bool Physics::moveCharacter(CharacterController& cc, Vec3 motion, bool simple) {
+    Impl& m = *impl_;
+    // Everything built, not just this controller: a floor still waiting for its body would
+    // let the first step fall into it.
+    m.flush();
+    PhysicsBody* b = cc.body;
+    if (!b || !b->inWorld || !b->character) return true;
+    if (m.collectingMoves && !b->moveSlot) {
+        m.pendingMoves.push_back({&cc, cc.id(), motion, simple});
+        b->moveSlot = m.pendingMoves.size();
+        return false;
+    }
+    // Outside the every-frame handlers, or a second move in one frame: it sees the others first.
+    m.resolveMoves();
+    b = cc.body;
+    if (!b || !b->inWorld || !b->character) return true;
+    MoveResult r;
+    prepare(*b, cc, r);
+    computeMove(m, *b, cc, motion, cc.grounded_, 0, r);
+    applyMove(m, *b, cc, r);
+    return true;
+}
+
+// The moves of a frame, worked out side by side against the world as it stood when the frame's
+// handlers began, then made in the order they were asked for. Where two of them end up in each
+// other's way, the later one is worked out again against the world as the earlier left it, just
+// as one at a time would. No result depends on which thread worked it out.
+void Physics::Impl::resolveMoves() {
+    if (pendingMoves.empty()) return;
+    std::vector<MoveRequest> moves;
+    moves.swap(pendingMoves);
+    World* w = World::current();
+    flush();
+
+    struct Job {
+        CharacterController* cc = nullptr;
+        PhysicsBody* body = nullptr;
+        Vec3 motion{};
+        bool simple = false;
+        bool wasGrounded = false;
+    };
+    std::vector<Job> jobs(moves.size());
+    float pad = 0;
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        const MoveRequest& q = moves[k];
+        auto* c = w ? w->resolveAs<Collider>(q.id) : nullptr;
+        PhysicsBody* b = c == q.cc ? q.cc->body : nullptr;
+        if (!b || !b->inWorld || !b->character || b->moveSlot != k + 1) continue;
+        jobs[k] = {q.cc, b, q.motion, q.simple, q.cc->grounded_};
+        pad = std::max(pad, q.motion.length());
+    }
+    // Kept from frame to frame, so that the moves' lists keep their storage. Only the game
+    // thread resolves moves, one batch at a time.
+    static std::vector<MoveResult> moveResults;
+    if (moveResults.size() < jobs.size()) moveResults.resize(jobs.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        if (jobs[k].body) prepare(*jobs[k].body, *jobs[k].cc, moveResults[k]);
+
+    workers().forEach(jobs.size(), [&](std::size_t k) {
+        const Job& j = jobs[k];
+        if (j.body) computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, moveResults[k]);
+    });
+
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        const Job& j = jobs[k];
+        if (!j.body) continue;
+        MoveResult& r = moveResults[k];
+        auto* mine = static_cast<const btCapsuleShape*>(j.body->shape.get());
+        bool inTheWay = false;
+        for (const btCollisionObject* co : r.among) {
+            auto* o = static_cast<const PhysicsBody*>(co->getUserPointer());
+            if (!o->character || !o->moveSlot || o->moveSlot > k) continue;  // not moved yet, or not at all
+            if (capsulesOverlap(r.end, *mine, co->getWorldTransform().getOrigin(),
+                                *static_cast<const btCapsuleShape*>(o->shape.get()))) {
+                inTheWay = true;
+                break;
+            }
+        }
+        if (inTheWay) computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, 0, r);
+        applyMove(*this, *j.body, *j.cc, r);
+        if (j.simple && j.cc->grounded_) j.cc->verticalSpeed_ = 0;
+    }
+    for (const Job& j : jobs)
+        if (j.body) j.body->moveSlot = 0;
+}
+
+WorkerPool& Physics::Impl::workers() {
+    if (!pool) pool = std::make_unique<WorkerPool>(workerThreads);
+    return *pool;
 }
 
 // A shove slides the character along the ground, losing this much of its speed per second
@@ -272,8 +404,10 @@ bool CharacterController::simpleMove(Vec3 velocity) {
     if (!p || dt <= 0) return grounded_;
     if (grounded_) verticalSpeed_ = 0;
     verticalSpeed_ += p->gravity().y * dt;
-    p->moveCharacter(*this, Vec3{velocity.x * dt, verticalSpeed_ * dt, velocity.z * dt});
-    if (grounded_) verticalSpeed_ = 0;
+    // A move asked for among the every-frame handlers is made with the others once they are all
+    // done; its grounded flag and fall speed are settled then.
+    if (p->moveCharacter(*this, Vec3{velocity.x * dt, verticalSpeed_ * dt, velocity.z * dt}, true) && grounded_)
+        verticalSpeed_ = 0;
     return grounded_;
 }
 

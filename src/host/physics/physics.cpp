@@ -439,6 +439,7 @@ void Physics::Impl::syncFromObjects() {
 }
 
 void Physics::Impl::syncForQuery() {
+    resolveMoves();
     World* w = World::current();
     long frame = w ? w->frameCount() : -1;
     if (!dirty.empty() || frame != syncedFrame) {
@@ -595,6 +596,8 @@ void Physics::sceneStarted(World&, std::any&) {
 
 void Physics::sceneEnding(World&) {
     shoved_.clear();
+    impl_->pendingMoves.clear();
+    impl_->collectingMoves = false;
     impl_->touching.clear();
     impl_->characterHits.clear();
 }
@@ -602,6 +605,7 @@ void Physics::sceneEnding(World&) {
 void Physics::physicsStep(World& world, float step) {
     if (step <= 0) return;
     Impl& m = *impl_;
+    m.resolveMoves();
     m.syncFromObjects();
     m.world->stepSimulation(step, 0, step);
     m.writeBack();
@@ -665,7 +669,24 @@ std::size_t Physics::bodiesInWorld() const {
     return impl_->inWorldCount;
 }
 
+void Physics::everyFrameBegins(World&) { impl_->collectingMoves = true; }
+
+void Physics::everyFrameEnds(World&) {
+    impl_->collectingMoves = false;
+    impl_->resolveMoves();
+}
+
+void Physics::setWorkerThreads(unsigned threads) {
+    impl_->workerThreads = threads;
+    if (impl_->pool) impl_->pool->setThreads(threads);
+}
+
+unsigned Physics::workerThreads() const {
+    return impl_->pool ? impl_->pool->threads() : (impl_->workerThreads ? impl_->workerThreads : WorkerPool::cores());
+}
+
 void Physics::syncNow() {
+    impl_->resolveMoves();
     impl_->syncFromObjects();
     World* w = World::current();
     impl_->syncedFrame = w ? w->frameCount() : -1;

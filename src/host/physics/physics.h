@@ -78,11 +78,19 @@ public:
     void addForce(RigidBody& body, Vec3 force);
     Vec3 velocity(const RigidBody& body);
     void setVelocity(RigidBody& body, Vec3 v);
-    // Moves the controller by `motion`, sliding along walls and climbing small steps.
-    void moveCharacter(CharacterController& cc, Vec3 motion);
+    // Moves the controller by `motion`, sliding along walls and climbing small steps. Asked for
+    // while the every-frame handlers run, the move waits for the end of those handlers (or the
+    // next question put to the physics world) and is made together with the others: false then.
+    bool moveCharacter(CharacterController& cc, Vec3 motion, bool simple = false);
     // A force on the rigid body of a character: its controller takes the speed the force would
     // give the body in one step and is carried by it, through its sweeps, until it dies away.
     void shoveCharacter(CharacterController& cc, Vec3 speed);
+    void everyFrameBegins(World& world) override;
+    void everyFrameEnds(World& world) override;
+    // Threads that work out controller moves side by side (0: one per core). The results are
+    // the same whatever the number.
+    void setWorkerThreads(unsigned threads);
+    unsigned workerThreads() const;
 
     // Bodies currently taking part (for tests and diagnostics).
     std::size_t bodiesInWorld() const;

@@ -1,0 +1,87 @@
+#include "host/physics/workers.h"
+
+#include <algorithm>
+
+namespace sc::host {
+
+namespace {
+// Items are taken a few at a time: one atomic step per item would cost more than a short move.
+constexpr std::size_t kChunk = 16;
+}  // namespace
+
+WorkerPool::WorkerPool(unsigned threads) { start(threads ? threads : cores()); }
+
+WorkerPool::~WorkerPool() { stop(); }
+
+unsigned WorkerPool::cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void WorkerPool::setThreads(unsigned threads) {
+    if (!threads) threads = cores();
+    if (threads == this->threads()) return;
+    stop();
+    start(threads);
+}
+
+void WorkerPool::start(unsigned threads) {
+    quit_ = false;
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+}
+
+void WorkerPool::stop() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : workers_) t.join();
+    workers_.clear();
+}
+
+void WorkerPool::drain() {
+    for (;;) {
+        const std::size_t first = next_.fetch_add(kChunk, std::memory_order_relaxed);
+        if (first >= count_) return;
+        const std::size_t end = std::min(first + kChunk, count_);
+        for (std::size_t i = first; i < end; ++i) (*item_)(i);
+    }
+}
+
+void WorkerPool::work() {
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(lock_);
+            wake_.wait(g, [&] { return quit_ || job_ != seen; });
+            if (quit_) return;
+            seen = job_;
+        }
+        drain();
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+}
+
+void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& item) {
+    if (count == 0) return;
+    if (workers_.empty() || count <= kChunk) {
+        for (std::size_t i = 0; i < count; ++i) item(i);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        item_ = &item;
+        count_ = count;
+        next_.store(0, std::memory_order_relaxed);
+        busy_ = workers_.size();
+        ++job_;
+    }
+    wake_.notify_all();
+    drain();
+    std::unique_lock<std::mutex> g(lock_);
+    done_.wait(g, [&] { return busy_ == 0; });
+    item_ = nullptr;
+}
+
+}  // namespace sc::host
