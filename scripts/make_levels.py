@@ -291,9 +291,50 @@ def hero():
         tag="Player", layer=layer("Hero"), position=[0, 0, 0])
 
 
+def human():
+    """The human form, the player's character in the level played on foot: no Spinners, magic or
+    flight, only fists, feet and a jump. Its blows land heavy ("HPunch", "HKick"), so an enemy
+    takes a few of them. It rides a character controller with a kinematic body: the jump's push
+    goes to the controller, and its contacts with the ground tell it when it has landed. It keeps
+    the name Hero, so the enemies, cameras and panels of the level find it where they find him."""
+    model = obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0],
+                               color=[0.3, 0.45, 0.8, 1], figure="human")])
+    punch = obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.7, isTrigger=True)],
+                tag="HPunch", position=[0, 1.2, 1.0])
+    kick = obj("KickVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.75, isTrigger=True)],
+               tag="HKick", position=[0, 0.6, 1.1])
+    dust = [obj("Dust%d" % i, [comp("ParticleEffect", duration=0.6, color=[0.7, 0.65, 0.55, 1])],
+                position=[0, 0.1, 0]) for i in (1, 2, 3)]
+    main_cam = obj("MainCamera", [comp("Camera", depth=0, fieldOfView=60), comp("PostProcessProfile"),
+                                  comp("FollowCamera", distance=6.5, height=1.8, side=0.9, pitch=14)],
+                   position=[0.9, 3.4, -6.3], rotation=[14, 0, 0])
+    return obj("Hero", [
+        comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),
+        comp("RigidBody", mass=1, isKinematic=True, freezeRotation=True),
+        comp("Animator", controller="human", applyRootMotion=True),
+        comp("MinimapMarker", color=[0.2, 0.6, 1, 1]),
+        comp("HumanScript", jumpSpeed=325, startingHealth=100, amount=5, healthSlider="/Canvas/HealthBar",
+             youLose="/Canvas/LosePanel", Controls="/Canvas/Controls", par1="./Dust1", par2="./Dust2",
+             par3="./Dust3", punch="./PunchVolume", kick="./KickVolume"),
+    ], [model, punch, kick] + dust + [main_cam, free_camera()], tag="Player", layer=layer("Hero"),
+        position=[0, 0, 0])
+
+
+def human_controls():
+    me = "/Hero"
+    return obj("Controls", children=[
+        hud_button("PunchButton", "Punch", 0, 0, [call(me, "Punch", "HumanScript")], "punch",
+                   color=(0.75, 0.2, 0.15, 0.85)),
+        hud_button("KickButton", "Kick", 1, 0, [call(me, "Kick", "HumanScript")], "kick",
+                   color=(0.85, 0.45, 0.1, 0.85)),
+        hud_button("JumpButton", "Jump", 0, 1, [call(me, "Jump", "HumanScript")], "jump",
+                   color=(0.15, 0.5, 0.3, 0.85)),
+    ])
+
+
 # ------------------------------------------------------------------ enemies
 
-def enemy(name, pos, kind="brawler"):
+def enemy(name, pos, kind="brawler", heavy_hit=10):
     """An enemy fighter. It waits at its post until the hero comes within its detection volume,
     then runs at him and punches (a gunman stops short and shoots), and stands for one
     "Surrender" marker until it dies. Its run needs the hero on his feet: enemies wait below a
@@ -311,7 +352,7 @@ def enemy(name, pos, kind="brawler"):
             tag="EPunch", position=[0, 1.2, 0.8]),
     ]
     script = dict(target="/Hero", character="/Hero", Surrender="./Surrender", Camerax="./DeathCam",
-                  MainCam="/Hero/MainCamera", Punch="./PunchVolume", forceImpact=100, playerHit=10)
+                  MainCam="/Hero/MainCamera", Punch="./PunchVolume", forceImpact=100, playerHit=heavy_hit)
     detection = comp("DetectPlayer", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="/Hero",
                      distancemin=1.6, speed=4)
     if gunman:
@@ -583,8 +624,14 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
                                                  win, lose])
 
 
-def managers(level, hero=True, time_limit=None):
+def managers(level, hero=True, time_limit=None, human=False):
     time_limit = time_limit or 120 + 20 * (level - 1)
+    if human:
+        return obj("Managers", children=[obj("GameManager", [comp(
+            "GameManager", youWin="/Canvas/WinPanel", humanDira="/Hero", HumanPunch="/Canvas/Controls/PunchButton",
+            HumanKick="/Canvas/Controls/KickButton", HumanJump="/Canvas/Controls/JumpButton",
+            timerLabel="/Canvas/Timer", time=time_limit, time2=0, youLose="/Canvas/LosePanel",
+            Controls="/Canvas/Controls", controls2="/Canvas/PauseButton")])])
     if not hero:
         # Played without the hero: the clock and the panels only.
         return obj("Managers", children=[obj("GameManager", [comp(
@@ -740,7 +787,8 @@ def bus_level(n, plan):
 PLAN = {
     1: dict(enemies=3, plaza=34),  # the first fight is out in the open
     2: dict(enemies=4, civilians=4, plaza=24),
-    3: dict(enemies=5, civilians=4, props=4),
+    # On foot, as a plain human: fists, feet and a jump, no powers.
+    3: dict(enemies=5, civilians=4, props=4, human=True, task="No powers here: beat every enemy with your fists"),
     4: dict(enemies=6, gunmen=2),
     5: dict(enemies=6, giant=True, props=4),
     6: dict(bus=True, time=100),  # no fight: the bus route against the clock
@@ -759,10 +807,13 @@ def level(n):
     half = 44 + 11 * (n // 2)  # grounds grow with the level
     plaza = plan.get("plaza", 12)
     district = n - 1
+    on_foot = plan.get("human", False)
     objects = [sun(), ground(half, district, plan.get("bombs", False)), city_edge(half),
-               city_blocks(half, rng, plaza, district), hero(), audio(), managers(n),
+               city_blocks(half, rng, plaza, district), human() if on_foot else hero(), audio(),
+               managers(n, human=on_foot),
                hud(n, plan.get("mission", False), plan.get("giant", False),
-                   task=plan.get("task", "Free the hostage" if plan.get("mission") else "Beat every enemy"))]
+                   task=plan.get("task", "Free the hostage" if plan.get("mission") else "Beat every enemy"),
+                   controls=human_controls() if on_foot else None)]
 
     count = plan["enemies"]
     gunmen = plan.get("gunmen", 0)
@@ -770,7 +821,8 @@ def level(n):
     enemies = []
     for i in range(count):
         kind = "gunman" if i >= count - gunmen else "brawler"
-        enemies.append(enemy("%s%d" % ("Gunman" if kind == "gunman" else "Enemy", i + 1), spots[i], kind))
+        enemies.append(enemy("%s%d" % ("Gunman" if kind == "gunman" else "Enemy", i + 1), spots[i], kind,
+                             heavy_hit=70 if on_foot else 10))
     if plan.get("giant"):
         enemies.append(giant(spots[count]))
     objects.append(obj("Enemies", children=enemies))

@@ -18,6 +18,7 @@
 #include "missions/GameManager.h"
 #include "missions/MissionPoint.h"
 #include "city/Waypoint.h"
+#include "hero/HumanScript.h"
 
 namespace sc::app {
 
@@ -175,6 +176,11 @@ void Autoplay::level(host::Engine& e) {
         Vec3 to = flat(goal - hero->transform().position()).normalized();
         strike = dot(fwd, to) > 0.8f;
     }
+    // The human form has no key for its punch: its screen button, once a blow has landed.
+    if (hero->getComponent<HumanScript>()) {
+        if (strike && t % 40 == 0) press(e, "/Canvas/Controls/PunchButton");
+        return;
+    }
     e.input().setKey(inputs::KeyX, strike);
 }
 
@@ -315,14 +321,21 @@ void Autoplay::steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run) 
     const Vec3 facing = flat(hero.transform().forward()).normalized();
     // The stick steers as the camera sees it: push it the way the goal lies on screen. Close to
     // an enemy a light push only turns the hero to face him (and creeps him a little nearer).
-    GameObject* cam = e.world().findByPath("/Hero/MainCamera");
+    GameObject* cam = hero.findChild("MainCamera");
     Vec3 view = cam && cam->activeInHierarchy() ? flat(cam->transform().forward()).normalized() : facing;
     if (view.lengthSquared() == 0) view = facing;
     const Vec3 right = cross(Vec3::up(), view);
     const float ahead = dot(facing, dir);
     const float push = run ? 1.0f : (ahead > 0.9f ? 0.0f : 0.25f);
-    in.setAxis(inputs::Horizontal, dot(dir, right) * push);
-    in.setAxis(inputs::Vertical, dot(dir, view) * push);
+    float h = dot(dir, right) * push, v = dot(dir, view) * push;
+    // The human form walks backwards when the stick is pulled back: for a goal behind, push
+    // forward and hard to its side, and it turns round as it walks.
+    if (push > 0 && v < 0.3f * push && hero.getComponent<HumanScript>()) {
+        h = (h < 0 ? -1.0f : 1.0f) * push;
+        v = 0.3f * push;
+    }
+    in.setAxis(inputs::Horizontal, h);
+    in.setAxis(inputs::Vertical, v);
 }
 
 }  // namespace sc::app

@@ -33,7 +33,7 @@ TEST_F(LevelParts, EveryLevelOpensOnItsTaskAndTheButtonClosesIt) {
     const struct {
         int level;
         const char* task;
-    } cases[] = {{1, "Beat every enemy"}, {2, "Beat every enemy"}, {3, "Beat every enemy"}, {4, "Beat every enemy"},
+    } cases[] = {{1, "Beat every enemy"}, {2, "Beat every enemy"}, {3, "No powers here: beat every enemy with your fists"}, {4, "Beat every enemy"},
                  {5, "Beat every enemy"}, {6, "Serve 3 stops"}, {7, "Free the hostage"}, {8, "Beat every enemy"},
                  {9, "Free the hostage"}, {10, "Beat every enemy"}};
     for (auto& c : cases) {

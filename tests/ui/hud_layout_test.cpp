@@ -156,8 +156,8 @@ TEST_F(Screens, EveryLevelsHudKeepsItsControlsApartInEveryState) {
         const std::string level = "Level" + std::to_string(n);
         open(level.c_str());
         expectApart(engine, level + " telling its task");
-        // The bus route has no hero and none of his buttons.
-        const bool onFoot = scene::findByPath("/Hero") != nullptr;
+        // The bus route and the level played as the human form have none of the hero's powers.
+        const bool onFoot = scene::findByPath("/Canvas/Controls/FlyButton") != nullptr;
         if (onFoot) {
             click("/Canvas/Controls/MagicChooser");
             expectApart(engine, level + " choosing magic while telling its task");

@@ -95,7 +95,8 @@ private:
         if (st && st->throttle) speed *= push;
         Vec3 velocity = forward.normalized() * speed;
 
-        if (anim.getBool(params::Fly)) {
+        // Only a controller that knows flight can be flying (the human form has no "Fly").
+        if (s.asset && s.asset->param(params::Fly) >= 0 && anim.getBool(params::Fly)) {
             cc.move(velocity * dt);
             s.carried = velocity;
             return;
