@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--verbose", run.verbose, "also print the game's own log lines on stderr (warnings always go there)");
     cli.add_option("--screenshot", run.screenshot, "window: write a PNG of the last frame to this file");
     cli.add_flag("--fixed-frames", run.fixedFrames, "window: use --dt per frame instead of the clock");
+    cli.add_option("--window-width", run.windowWidth, "window: width in pixels")->check(CLI::Range(200, 8192))->capture_default_str();
+    cli.add_option("--window-height", run.windowHeight, "window: height in pixels")->check(CLI::Range(200, 8192))->capture_default_str();
     cli.add_flag("--check", check, "check every scene and template, then exit");
     std::string bench;
     sc::app::CrowdOptions crowd;

@@ -23,6 +23,7 @@ struct RunOptions {
     // Window only: a PNG of the last frame, and fixed frame times (for screenshots in tests).
     std::string screenshot;
     bool fixedFrames = false;
+    int windowWidth = 1280, windowHeight = 720;
 };
 
 int run(const RunOptions& options);

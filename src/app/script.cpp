@@ -80,8 +80,10 @@ std::string checkCommand(const std::vector<std::string>& w) {
         if (auto e = form(1, "dt <seconds>"); !e.empty()) return e;
         double v = 0;
         if (!number(w[2], v) || v <= 0 || v > 1) return "expected seconds per frame above 0 and at most 1 (not \"" + w[2] + "\")";
+    } else if (verb == "shot") {
+        if (auto e = form(1, "shot <file.png>"); !e.empty()) return e;
     } else {
-        return "expected one of axis, key, click, touch, pointer, screen, dt (not \"" + verb + "\")";
+        return "expected one of axis, key, click, touch, pointer, screen, dt, shot (not \"" + verb + "\")";
     }
     return "";
 }
@@ -147,6 +149,8 @@ void Script::apply(host::Engine& e, long frame) {
         } else if (l.verb == "dt") {
             const float dt = toFloat(l.a);
             if (dt > 0 && std::isfinite(dt)) frameTime_ = dt;
+        } else if (l.verb == "shot") {
+            shots_.push_back(l.a);
         } else e.warn("input script: unknown command " + l.verb);
     }
     while (next_ < lines_.size() && lines_[next_].done) ++next_;

@@ -8,6 +8,7 @@
 //   <when> pointer <x> <y> down|up|move the pointer, in screen pixels from the bottom left
 //   <when> screen <width> <height>      the size of the screen from then on
 //   <when> dt <seconds>                 the real time of each frame from then on
+//   <when> shot <file.png>              the window: a PNG of that frame (headless runs skip it)
 //
 // Lines starting with # are comments.
 #pragma once
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/math.h"
@@ -34,6 +36,8 @@ public:
     // The real time of the next frame when the script has set one, else `fallback`.
     float frameTime(float fallback) const { return frameTime_ > 0 ? frameTime_ : fallback; }
     bool empty() const { return lines_.empty(); }
+    // The screenshots asked for by the commands applied so far, once each.
+    std::vector<std::string> takeShots() { return std::exchange(shots_, {}); }
 
 private:
     struct Line {
@@ -45,6 +49,7 @@ private:
     std::vector<Line> lines_;
     std::size_t next_ = 0;  // lines before this are all done
     float frameTime_ = 0;
+    std::vector<std::string> shots_;
 };
 
 // Writes what reaches the engine's input each frame as a script that --input replays: only

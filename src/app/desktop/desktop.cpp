@@ -21,6 +21,7 @@
 #pragma GCC diagnostic pop
 
 #include "app/desktop/controllers.h"
+#include "app/autoplay.h"
 #include "app/desktop/mixer.h"
 #include "app/script.h"
 #include "render/renderer.h"
@@ -114,7 +115,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("Spinner City", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+    SDL_Window* window = SDL_CreateWindow("Spinner City", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.windowWidth, options.windowHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!gl) {
@@ -139,6 +141,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
         SDL_FingerID pointerFinger = -1;
         bool pendingUp[3] = {};
         int seenInterstitials = engine.ads().interstitialsShown;
+        Autoplay bot(nullptr);
+        std::size_t seenOutcomes = 0;
         auto last = std::chrono::steady_clock::now();
         for (long frame = 0; rc == 0; ++frame) {
             if (options.frames > 0 && frame >= options.frames) break;
@@ -239,6 +243,7 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             last = t;
             const long gameFrame = engine.world().frameCount();
             script.apply(engine, gameFrame);
+            if (options.autoplay) bot.step(engine);
             const float dt = options.fixedFrames ? script.frameTime(engine.options().frameTime) : real;
             recording.capture(engine, gameFrame, dt);
             engine.frame(dt);
@@ -251,12 +256,21 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             mixer.sync(engine);
             renderer.draw(engine, w, h);
             if (showStick) renderer.drawStick(stick.centre, stick.radius, stick.held ? stick.knob : Vec3{}, w, h);
-            const bool lastFrame = options.frames > 0 && frame + 1 >= options.frames;
+            for (const std::string& shot : script.takeShots())
+                if (!writeScreenshot(shot, w, h)) std::cerr << "cannot write " << shot << '\n';
+            // The bot in the window: the run ends on the first level it wins or loses, with its panel.
+            bool decided = false;
+            if (options.autoplay) {
+                decided = bot.outcomes().size() > seenOutcomes;
+                seenOutcomes = bot.outcomes().size();
+            }
+            const bool lastFrame = (options.frames > 0 && frame + 1 >= options.frames) || decided;
             if (lastFrame && !options.screenshot.empty() && !writeScreenshot(options.screenshot, w, h)) {
                 std::cerr << "cannot write " << options.screenshot << '\n';
                 rc = 1;
             }
             SDL_GL_SwapWindow(window);
+            if (decided) break;
         }
     }
     SDL_GL_DeleteContext(gl);
