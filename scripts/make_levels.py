@@ -20,7 +20,7 @@ CONTENT = os.path.join(ROOT, "content")
 LEVELS = 10
 
 # Layers by name once the content folder names them, by number before that (same numbers).
-LAYER_NUMBERS = {"Default": 0, "Hero": 8, "Enemy": 9, "Ground": 10, "Props": 11}
+LAYER_NUMBERS = {"Default": 0, "Ignore Raycast": 2, "Hero": 8, "Enemy": 9, "Ground": 10, "Props": 11}
 
 
 def _layer_names():
@@ -220,17 +220,27 @@ EFFECTS = {1: ([1, 0.4, 0.1, 1], 2), 2: ([0.3, 0.6, 1, 1], 2), 3: ([1, 1, 1, 1],
            9: ([1, 1, 1, 1], None), 10: ([1, 0.2, 0.2, 1], None), 11: ([1, 1, 1, 1], None),
            12: ([0.5, 0.9, 1, 1], None), 13: ([0.9, 0.5, 0.1, 1], None), 14: ([0.6, 0.3, 1, 1], 2),
            15: ([0.2, 0.9, 0.9, 1], None)}
-MAGIC_ATTACKS = (1, 4, 7, 9)  # the attack behind each of the four magic buttons
+# The four sets of the magic chooser, three attacks each: every one of the twelve can be chosen.
+MAGIC_SETS = ((1, 2, 3), (4, 5, 6), (7, 8, 9), (10, 11, 12))
+MAGIC_NAMES = {1: "Fire", 2: "Frost", 3: "Storm", 4: "Void", 5: "Sun", 6: "Nova", 7: "Quake", 8: "Bolt",
+               9: "Tide", 10: "Blaze", 11: "Flare", 12: "Gale"}
+# How far each effect that an attack switches on reaches, metres round its centre; the others
+# only guard attacks and strike nobody.
+EFFECT_REACH = {1: 4.5, 2: 4.5, 4: 5, 7: 4.5, 8: 5, 10: 5, 12: 5, 13: 6, 14: 5, 15: 6}
 
 
 def magic_effects():
+    """The effects stand ahead of the hero; while one is on, every enemy within its reach dies
+    by magic. They take no part in rays (lock-on, gunfire, the camera's view)."""
     effects = []
     for n, (color, lasts) in EFFECTS.items():
         comps = [comp("ParticleEffect", playOnAwake=True, duration=lasts or 3, loop=lasts is None, color=color),
                  comp("Light", color=color, intensity=2, range=8)]
         if lasts:
             comps.append(comp("SelfDeactivate", seconds=lasts))
-        effects.append(obj("Effect%d" % n, comps, active=False, position=[0, 1, 2.5]))
+        if n in EFFECT_REACH:
+            comps += [comp("Collider", shape="Sphere", radius=EFFECT_REACH[n], isTrigger=True), comp("MagicStrike")]
+        effects.append(obj("Effect%d" % n, comps, active=False, layer=layer("Ignore Raycast"), position=[0, 1, 2.5]))
     return obj("Magic", children=effects)
 
 
@@ -281,7 +291,7 @@ def hero():
              playerCam="./CameraX", mainCam="./MainCamera", spinnerNumber=15,
              spinnerText="/Canvas/Controls/SpinnerButton/Count",
              **{"Effect%d" % n: "./Magic/Effect%d" % n for n in EFFECTS},
-             **{"EffectBtn%d" % (i + 1): "/Canvas/Controls/Magic%d" % (i + 1) for i in range(4)},
+             **{"EffectBtn%d" % (i + 1): "/Canvas/Controls/Magic/Set%d" % (i + 1) for i in range(4)},
              EffectPanel="/Canvas/Controls/MagicPanel", rageSlider="/Canvas/RageBar"),
         comp("RageMeter", rageSlider="/Canvas/RageBar", rageButton="/Canvas/Controls/RageButton",
              heavyPunch="./HeavyPunchVolume", heavyKick="./HeavyKickVolume", perBlow=20, duration=8),
@@ -345,9 +355,15 @@ def enemy(name, pos, kind="brawler", heavy_hit=10):
     children = [
         obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0], color=color,
                            figure="gunman" if gunman else "brawler")]),
-        obj("Surrender", tag="Surrender"),
+        # The marker counts him while he stands; it also carries what the hero locks on to and
+        # what starts the slow motion as a Spinner comes at him, so both end with his death.
+        obj("Surrender", tag="Surrender", children=[
+            obj("LockOn", [comp("Collider", shape="Sphere", radius=0.9, center=[0, 1.1, 0], isTrigger=True),
+                           comp("SpinnerDetection", mainCam="/Hero/MainCamera", enemy="../..")], tag="Target"),
+        ]),
+        # The Spinner kill is watched from in front and to the side, facing him.
         obj("DeathCam", [comp("Camera", depth=2, fieldOfView=50)], active=False,
-            position=[0, 3, -4], rotation=[25, 0, 0]),
+            position=[2.6, 2.2, 3.2], rotation=[13.6, 219.1, 0]),
         obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=0.5, isTrigger=True)],
             tag="EPunch", position=[0, 1.2, 0.8]),
     ]
@@ -365,8 +381,9 @@ def enemy(name, pos, kind="brawler", heavy_hit=10):
                       gunLight="./Muzzle", gunParticles="./Muzzle")
         detection = comp("EnemyShoot", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="/Hero",
                          distancemin=10, speed=3, mainCam="/Hero/MainCamera")
+    # Rays (the hero's lock-on, the camera's view) pass through the range he watches.
     children.append(obj("Detection", [comp("Collider", shape="Sphere", radius=16 if gunman else 11, isTrigger=True),
-                                      detection]))
+                                      detection], layer=layer("Ignore Raycast")))
     return obj(name, [
         comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),
         # Light enough that a blow's knock-back throws him a metre or two.
@@ -388,7 +405,7 @@ def giant(pos):
         obj("PunchVolume", [comp("Collider", enabled=False, shape="Sphere", radius=1.4, isTrigger=True)],
             tag="EPunch", position=[0, 2.5, 2]),
         obj("Detection", [comp("Collider", shape="Sphere", radius=4, isTrigger=True),
-                          comp("DiraDetectScript", enemy="..", distancemin=3.5)]),
+                          comp("DiraDetectScript", enemy="..", distancemin=3.5)], layer=layer("Ignore Raycast")),
     ]
     return obj("Giant", [
         comp("CharacterController", radius=1.2, height=6, center=[0, 3, 0]),
@@ -532,22 +549,28 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
                     extra=[comp("FlyDown", tron=hero_path, downSpeed=8, rayheight=1.2, groundCheck=hero_path)],
                     active=False, icon="down", ox=COL[0], oy=ROW[0]),
     ])
-    # One magic button shows at a time; the chooser swaps it for another.
-    for i, attack in enumerate(MAGIC_ATTACKS):
-        hero_buttons["children"].append(
-            hud_button("Magic%d" % (i + 1), "Magic %d" % (i + 1), 2, 1,
-                       [call(hero_path, "MajicEffect1", "PlayerScript", arg=attack)], "magic",
-                       color=(0.42, 0.12, 0.55, 0.88), active=i == 0))
+    # One set of three magic attacks shows at a time, in the free places of the button grid (the
+    # climb button's place is free on the ground); the chooser beside them swaps the set for
+    # another, so every one of the twelve can be had.
+    slots = ((2, 1), (2, 2), (0, 2))
+    sets = []
+    for k, attacks in enumerate(MAGIC_SETS):
+        sets.append(obj("Set%d" % (k + 1), children=[
+            hud_button("Attack%d" % a, MAGIC_NAMES[a], slots[slot][0], slots[slot][1],
+                       [call(hero_path, "MajicEffect1", "PlayerScript", arg=a)], "magic",
+                       color=(0.42, 0.12, 0.55, 0.88), font=22)
+            for slot, a in enumerate(attacks)], active=k == 0))
+    hero_buttons["children"].append(obj("Magic", children=sets))
     hero_buttons["children"].append(button("MagicChooser", "", 1, 0, 80, 50,
                                        [call(hero_path, "EffectPanelTurnOn", "PlayerScript")], icon="dots",
-                                       ox=COL[2], oy=ROW[2] - 15))
+                                       ox=COL[2] - 125, oy=ROW[1]))
     # The chooser's panel opens along the bottom between the stick and the buttons.
     hero_buttons["children"].append(obj("MagicPanel", [rect(0.5, 0, 520, 170, -110, 100),
                                                    comp("Image", sprite="panel", color=[0.1, 0.05, 0.15, 0.92])], [
-        button("Choice%d" % (i + 1), "Magic %d" % (i + 1), 0.5, 0.5, 110, 100,
-               [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=i + 1)], color=(0.42, 0.12, 0.55, 1),
-               icon="magic", ox=-187.5 + 125 * i)
-        for i in range(4)], active=False))
+        button("Choice%d" % (k + 1), MAGIC_NAMES[attacks[0]], 0.5, 0.5, 110, 100,
+               [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=k + 1)], color=(0.42, 0.12, 0.55, 1),
+               icon="magic", font=20, ox=-187.5 + 125 * k)
+        for k, attacks in enumerate(MAGIC_SETS)], active=False))
     # The Spinner stock sits in a badge on its button.
     spinner = hero_buttons["children"][3]
     spinner["children"].append(obj("Stock", [rect(1, 1, 48, 34, -18, -10), comp("Image", sprite="round",
@@ -648,11 +671,12 @@ def managers(level, hero=True, time_limit=None, human=False):
                                  anim="/Hero", timerLabel="/Canvas/Timer", time=time_limit, time2=0,
                                  youLose="/Canvas/LosePanel", Controls="/Canvas/Controls",
                                  controls2="/Canvas/PauseButton", post="/Hero/MainCamera",
-                                 # Landing shows the second and fourth of these again: the chooser, so
-                                 # that no two magic buttons ever stand on top of each other.
-                                 MagicDetectButton1="/Canvas/Controls/Magic1",
-                                 MagicDetectButton2="/Canvas/Controls/MagicChooser",
-                                 MagicDetectButton3="/Canvas/Controls/Magic3",
+                                 # Take-off hides all four, landing shows the second and fourth again:
+                                 # the magic sets (the one chosen still the one shown) and the chooser;
+                                 # the chooser's panel stays shut.
+                                 MagicDetectButton1="/Canvas/Controls/MagicPanel",
+                                 MagicDetectButton2="/Canvas/Controls/Magic",
+                                 MagicDetectButton3="/Canvas/Controls/MagicPanel",
                                  MagicDetectButton4="/Canvas/Controls/MagicChooser")]),
     ])
 

@@ -127,6 +127,7 @@ TEST_F(HeroKit, JumpThenFlyClimbsToTheLimitAndLandingEndsTheFlight) {
     engine.frame();
     ASSERT_TRUE(hero->getComponent<PlayerScript>()->flying);
     ASSERT_TRUE(shown("/Canvas/Controls/FlyUp"));
+    EXPECT_FALSE(shown("/Canvas/Controls/Magic/Set1"));
     const float takeOff = height();
     engine.runFor(1);
     EXPECT_NEAR(height(), takeOff, 0.01f) << "flight holds him up";
@@ -155,6 +156,8 @@ TEST_F(HeroKit, JumpThenFlyClimbsToTheLimitAndLandingEndsTheFlight) {
     engine.runFor(1);
     EXPECT_TRUE(shown("/Canvas/Controls/PunchButton"));
     EXPECT_TRUE(shown("/Canvas/Controls/JumpButton"));
+    EXPECT_TRUE(shown("/Canvas/Controls/Magic/Set1")) << "the magic set chosen before take-off";
+    EXPECT_TRUE(shown("/Canvas/Controls/MagicChooser"));
     EXPECT_FALSE(shown("/Canvas/Controls/FlyUp"));
     EXPECT_FALSE(shown("/Canvas/Controls/FlyButton"));
 }
@@ -250,6 +253,56 @@ TEST_F(HeroKit, APunchedEnemyIsThrownBackButNotThroughAWall) {
             EXPECT_GT(after.z, before.z) << "yet thrown back as far as it let him";
         }
     }
+}
+
+// Every one of the twelve magic attacks is chosen through the chooser panel and pressed on
+// screen; the effect it sets going kills an enemy within its reach.
+TEST_F(HeroKit, EachMagicAttackChosenOnTheChooserKillsAnEnemyInItsReach) {
+    for (int attack = 1; attack <= 12; ++attack) {
+        SCOPED_TRACE("attack " + std::to_string(attack));
+        load("Level1");
+        GameObject* enemy = scene::findByPath("/Enemies/Enemy1");
+        ASSERT_NE(enemy, nullptr);
+        standBefore(enemy, 3.5f);
+        const std::string set = "/Canvas/Controls/Magic/Set" + std::to_string((attack - 1) / 3 + 1);
+        engine.click("/Canvas/Controls/MagicChooser");
+        engine.frame();
+        ASSERT_TRUE(shown("/Canvas/Controls/MagicPanel"));
+        engine.click("/Canvas/Controls/MagicPanel/Choice" + std::to_string((attack - 1) / 3 + 1));
+        engine.frame();
+        ASSERT_TRUE(shown(set));
+        const std::size_t markers = scene::countWithTag(tags::Surrender);
+        engine.click(set + "/Attack" + std::to_string(attack));
+        EXPECT_TRUE(until([&] { return enemy->getComponent<EnemyScript>()->death; }, 2.5f));
+        EXPECT_EQ(scene::countWithTag(tags::Surrender), markers - 1);
+        EXPECT_EQ(time::scale(), 1.0f) << "a magic death changes no camera and no speed";
+    }
+}
+
+// Lock-on: a throw at an enemy within the aiming ray's reach starts the slow-motion close-up;
+// the Spinner's kill hands over to his death camera and then back. A fallen enemy is no target.
+TEST_F(HeroKit, AThrowAtAnEnemyFourMetresAheadStartsTheSlowMotionView) {
+    load("Level1");
+    GameObject* enemy = scene::findByPath("/Enemies/Enemy1");
+    ASSERT_NE(enemy, nullptr);
+    standBefore(enemy, 4);
+    engine.click("/Canvas/Controls/SpinnerButton");
+    ASSERT_TRUE(until([] { return time::scale() == 0.2f; }, 0.6f));
+    EXPECT_TRUE(shown("/Hero/CameraX"));
+    EXPECT_FALSE(shown("/Hero/MainCamera"));
+    ASSERT_TRUE(until([&] { return enemy->getComponent<EnemyScript>()->death; }, 2));
+    EXPECT_EQ(time::scale(), 0.4f);
+    EXPECT_TRUE(shown("/Enemies/Enemy1/DeathCam"));
+    engine.runFor(5.2f);
+    EXPECT_EQ(time::scale(), 1.0f);
+    EXPECT_TRUE(shown("/Hero/MainCamera"));
+
+    // The body is no target any more: a throw at it leaves the game at normal speed.
+    standBefore(enemy, 4);
+    engine.click("/Canvas/Controls/SpinnerButton");
+    engine.runFor(1.5f);
+    EXPECT_EQ(time::scale(), 1.0f);
+    EXPECT_TRUE(shown("/Hero/MainCamera"));
 }
 
 }  // namespace

@@ -160,23 +160,23 @@ TEST_F(Levels, TheScreenControlsReachTheHeroAndTheLevel) {
     EXPECT_EQ(scene::findByPath("/Canvas/Controls/SpinnerButton/Count")->getComponent<TextLabel>()->text, "14");
 
     // The first magic attack lights its effect half a second later; the effect puts itself out.
-    press("/Canvas/Controls/Magic1", 0.6f);
+    press("/Canvas/Controls/Magic/Set1/Attack1", 0.6f);
     EXPECT_TRUE(shown("/Hero/Magic/Effect1"));
     engine.runFor(2.5f);
     EXPECT_FALSE(shown("/Hero/Magic/Effect1"));
-    // The chooser swaps the magic button for another.
+    // The chooser swaps the set of magic buttons for another.
     press("/Canvas/Controls/MagicChooser");
     press("/Canvas/Controls/MagicPanel/Choice3");
     EXPECT_FALSE(shown("/Canvas/Controls/MagicPanel"));
-    EXPECT_FALSE(shown("/Canvas/Controls/Magic1"));
-    EXPECT_TRUE(shown("/Canvas/Controls/Magic3"));
+    EXPECT_FALSE(shown("/Canvas/Controls/Magic/Set1"));
+    EXPECT_TRUE(shown("/Canvas/Controls/Magic/Set3"));
 
     // Flight swaps the ground controls for the climb and descend buttons.
     scene::findByPath("/Managers/GameManager")->getComponent<GameManager>()->flyFunction();
     engine.frame();
     EXPECT_TRUE(shown("/Canvas/Controls/FlyUp"));
     EXPECT_FALSE(shown("/Canvas/Controls/PunchButton"));
-    EXPECT_FALSE(shown("/Canvas/Controls/Magic3"));
+    EXPECT_FALSE(shown("/Canvas/Controls/Magic/Set3"));
 
     press("/Canvas/PauseButton");
     EXPECT_TRUE(shown("/Canvas/PauseMenu"));
