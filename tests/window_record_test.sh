@@ -21,5 +21,6 @@ grep -q " dt " "$work/recording.txt" || fail "the recording holds no frame times
   --trace "$work/headless.jsonl" > /dev/null
 tail -1 "$work/window.jsonl" | grep -q '"event":"end"' || fail "the window's trace has no end"
 diff <(tail -1 "$work/window.jsonl") <(tail -1 "$work/headless.jsonl") || fail "the replay ended elsewhere"
-diff "$work/window.jsonl" "$work/headless.jsonl" || fail "the replay's events differ"
+# The window's own size and place, kept as it closes, are not the game's.
+diff <(grep -v '"key":"window\.' "$work/window.jsonl") "$work/headless.jsonl" || fail "the replay's events differ"
 echo "the window's session replays headless to the same end: $(tail -1 "$work/headless.jsonl")"

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -61,9 +62,20 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", run.autoplay, "headless: let the bot play");
     cli.add_flag("--verbose", run.verbose, "also print the game's own log lines on stderr (warnings always go there)");
     cli.add_option("--screenshot", run.screenshot, "window: write a PNG of the last frame to this file");
+    std::string windowSize;
+    cli.add_option("--window", windowSize, "window: open at this size, WIDTHxHEIGHT (default: as last left)")
+        ->check([](const std::string& v) {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            return std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) == 3 && (x == 'x' || x == 'X') && w >= 320 &&
+                           h >= 240 && w <= 16384 && h <= 16384
+                       ? std::string()
+                       : std::string("expected WIDTHxHEIGHT, at least 320x240");
+        });
+    cli.add_flag("--fullscreen", run.fullscreen, "window: start fullscreen (F11 or Alt+Enter toggles)");
     cli.add_flag("--fixed-frames", run.fixedFrames, "window: use --dt per frame instead of the clock");
-    cli.add_option("--window-width", run.windowWidth, "window: width in pixels")->check(CLI::Range(200, 8192))->capture_default_str();
-    cli.add_option("--window-height", run.windowHeight, "window: height in pixels")->check(CLI::Range(200, 8192))->capture_default_str();
+    cli.add_option("--window-width", run.windowWidth, "window: width in pixels (as --window)")->check(CLI::Range(200, 8192));
+    cli.add_option("--window-height", run.windowHeight, "window: height in pixels (as --window)")->check(CLI::Range(200, 8192));
     cli.add_flag("--check", check, "check every scene and template, then exit");
     std::string bench;
     sc::app::CrowdOptions crowd;
@@ -80,6 +92,8 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : 2;
     }
 
+    if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &run.windowWidth, &run.windowHeight);
+    if (!windowSize.empty() && !run.windowHeight) std::sscanf(windowSize.c_str(), "%dX%d", &run.windowWidth, &run.windowHeight);
     run.contentDir = sc::app::findContentDir(run.contentDir);
     if (run.contentDir.empty()) {
         std::cerr << "spinnercity: no content folder found beside the game; give one with --content\n";

@@ -22,8 +22,9 @@ struct RunOptions {
     bool verbose = false;  // the game's own log lines on stderr; warnings go there anyway
     // Window only: a PNG of the last frame, and fixed frame times (for screenshots in tests).
     std::string screenshot;
+    int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: as the player left it
+    bool fullscreen = false;
     bool fixedFrames = false;
-    int windowWidth = 1280, windowHeight = 720;
 };
 
 int run(const RunOptions& options);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,8 +25,10 @@
 #include "app/desktop/controllers.h"
 #include "app/autoplay.h"
 #include "app/desktop/mixer.h"
+#include "app/paths.h"
 #include "app/script.h"
 #include "render/renderer.h"
+#include "frame/services.h"
 #include "host/core/engine.h"
 #include "host/stores/stores.h"
 #include "host/ui/bindings.h"
@@ -103,6 +107,70 @@ bool writeScreenshot(const std::string& path, int w, int h) {
     return stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4) != 0;
 }
 
+// The window's place and size as the player left it, and how this run asks for it.
+struct Geometry {
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 1280, height = 720;
+    bool fullscreen = false;
+};
+
+Geometry startingGeometry(host::JsonStore& prefs, const RunOptions& o) {
+    Geometry g;
+    auto number = [&](const char* key, int& into) {
+        if (auto* v = prefs.get(key); v && v->is_number_integer()) into = v->get<int>();
+    };
+    number("window.width", g.width);
+    number("window.height", g.height);
+    number("window.x", g.x);
+    number("window.y", g.y);
+    g.width = std::clamp(g.width, 320, 16384);
+    g.height = std::clamp(g.height, 240, 16384);
+    int full = 0;
+    number(settings::kFullscreen, full);
+    g.fullscreen = full != 0;
+    if (o.windowWidth > 0 || o.windowHeight > 0) {
+        if (o.windowWidth > 0) g.width = o.windowWidth;
+        if (o.windowHeight > 0) g.height = o.windowHeight;
+        g.x = g.y = SDL_WINDOWPOS_CENTERED;
+    }
+    if (o.fullscreen) g.fullscreen = true;
+    return g;
+}
+
+// Kept when the game ends, so the next run opens where this one was (not while fullscreen,
+// which says nothing of the window the player will come back to).
+void rememberGeometry(host::JsonStore& prefs, SDL_Window* window) {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    const std::pair<const char*, int> values[] = {{"window.x", x}, {"window.y", y}, {"window.width", w}, {"window.height", h}};
+    for (auto& [key, v] : values)
+        if (auto* old = prefs.get(key); !old || *old != v) prefs.set(key, v);
+}
+
+// "spinnercity-2026-12-24-073512.png" in the pictures folder (else the data folder).
+std::string screenshotPath(const std::string& dataDir) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char name[64];
+    std::strftime(name, sizeof name, "spinnercity-%Y-%m-%d-%H%M%S", &tm);
+    const std::string dir = screenshotDir(dataDir);
+    std::string path = dir + "/" + name + ".png";
+    for (int n = 2; std::filesystem::exists(path); ++n) path = dir + "/" + name + "-" + std::to_string(n) + ".png";
+    return path;
+}
+
+float storedFloat(host::JsonStore& prefs, const char* key, float fallback) {
+    auto* v = prefs.get(key);
+    return v && v->is_number() ? v->get<float>() : fallback;
+}
+
+bool storedFlag(host::JsonStore& prefs, const char* key, bool fallback) {
+    auto* v = prefs.get(key);
+    return v && v->is_number() ? v->get<int>() != 0 : fallback;
+}
+
 }  // namespace
 
 int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script, InputRecording& recording) {
@@ -115,9 +183,13 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("Spinner City", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.windowWidth, options.windowHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    host::JsonStore& prefs = engine.stores().prefs();
+    const std::string dataDir = std::filesystem::path(prefs.path()).parent_path().string();
+    const Geometry start = startingGeometry(prefs, options);
+    SDL_Window* window = SDL_CreateWindow(
+        "Spinner City", start.x, start.y, start.width, start.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+            (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!gl) {
         std::cerr << "cannot open an OpenGL 3.3 window: " << SDL_GetError() << '\n';
@@ -125,7 +197,18 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
         SDL_Quit();
         return 1;
     }
-    SDL_GL_SetSwapInterval(1);
+    bool vsync = storedFlag(prefs, settings::kVsync, true);
+    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    bool fullscreen = start.fullscreen;
+    // F11, Alt+Enter and the settings screen all go through the stored setting; --fullscreen
+    // holds this run fullscreen without storing it, until the player toggles it.
+    bool forcedFullscreen = options.fullscreen;
+    auto setFullscreen = [&](bool on) {
+        if (on == fullscreen) return;
+        fullscreen = on;
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    };
+    bool away = false;  // the window lost the focus or was minimised: the game waits
     int rc = 0;
     {
         render::Renderer renderer(engine.options().contentDir);
@@ -136,7 +219,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
         desktop::Mixer mixer;
         host::InputState& input = engine.input();
         desktop::Controllers controllers;
-        controllers.start(engine.stores().prefs().path().substr(0, engine.stores().prefs().path().rfind('/')));
+        controllers.start(dataDir);
+        bool wantScreenshot = false;
         Stick stick;
         SDL_FingerID pointerFinger = -1;
         bool pendingUp[3] = {};
@@ -186,9 +270,31 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
                 if (controllers.handle(e, input)) continue;
                 switch (e.type) {
                 case SDL_QUIT: quit = true; break;
+                case SDL_WINDOWEVENT:
+                    switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED: away = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED: away = false; break;
+                    default: break;
+                    }
+                    break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     if (e.key.repeat) break;
+                    if (e.type == SDL_KEYDOWN) {
+                        const SDL_Keycode k = e.key.keysym.sym;
+                        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                        if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+                            prefs.set(settings::kFullscreen, fullscreen ? 0 : 1);
+                            forcedFullscreen = false;
+                            break;  // the window's own keys are not the game's
+                        }
+                        if (k == SDLK_F12) {
+                            wantScreenshot = true;
+                            break;
+                        }
+                    }
                     input.setKey(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                     stick.key(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                     break;
@@ -234,6 +340,21 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
                 }
             }
             if (quit) break;
+            // The settings screen writes the preferences; the window follows them.
+            setFullscreen(forcedFullscreen || storedFlag(prefs, settings::kFullscreen, false));
+            if (const bool v = storedFlag(prefs, settings::kVsync, true); v != vsync) {
+                vsync = v;
+                SDL_GL_SetSwapInterval(v ? 1 : 0);
+            }
+            mixer.setVolumes(storedFloat(prefs, settings::kMusicVolume, 1), storedFloat(prefs, settings::kEffectsVolume, 1));
+            mixer.setSuspended(away);
+            if (away) {
+                // Nothing moves and nothing sounds until the player comes back.
+                SDL_WaitEventTimeout(nullptr, 100);
+                last = std::chrono::steady_clock::now();
+                --frame;
+                continue;
+            }
             // The touch stick while it is held, else a pushed controller stick, else the keys.
             if (stick.held || !controllers.applyMovement(input)) stick.apply(input);
             controllers.applyLook(input);
@@ -251,11 +372,21 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
 
             if (engine.ads().interstitialsShown != seenInterstitials) {
                 seenInterstitials = engine.ads().interstitialsShown;
-                renderer.showInterstitial(engine.world().unscaledTime() + 3.0);
+                if (engine.ads().standInsShown()) renderer.showInterstitial(engine.world().unscaledTime() + 3.0);
             }
             mixer.sync(engine);
             renderer.draw(engine, w, h);
             if (showStick) renderer.drawStick(stick.centre, stick.radius, stick.held ? stick.knob : Vec3{}, w, h);
+            if (wantScreenshot) {
+                wantScreenshot = false;
+                const std::string path = screenshotPath(dataDir);
+                if (writeScreenshot(path, w, h)) {
+                    std::cout << "screenshot saved to " << path << std::endl;
+                    engine.log("screenshot saved to " + path);
+                } else {
+                    engine.warn("cannot write the screenshot " + path);
+                }
+            }
             for (const std::string& shot : script.takeShots())
                 if (!writeScreenshot(shot, w, h)) std::cerr << "cannot write " << shot << '\n';
             // The bot in the window: the run ends on the first level it wins or loses, with its panel.
@@ -273,6 +404,7 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             if (decided) break;
         }
     }
+    rememberGeometry(prefs, window);
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);
     SDL_Quit();

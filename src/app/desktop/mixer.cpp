@@ -55,12 +55,31 @@ Mix_Chunk* Mixer::chunkFor(const host::SoundClip& clip) {
     return slot->chunk;
 }
 
+void Mixer::setVolumes(float music, float effects) {
+    music = std::clamp(music, 0.0f, 1.0f), effects = std::clamp(effects, 0.0f, 1.0f);
+    if (music == music_ && effects == effects_) return;
+    music_ = music, effects_ = effects;
+    volumesChanged_ = true;
+}
+
+void Mixer::setSuspended(bool away) {
+    if (away == suspended_) return;
+    suspended_ = away;
+    // Applied at once: sync is not called while the window is away.
+    if (!open_) return;
+    if (away) Mix_Pause(-1);
+    else if (!paused_) Mix_Resume(-1);
+}
+
 void Mixer::sync(host::Engine& engine) {
     if (!open_) return;
     auto* sound = engine.world().subsystem<host::SoundSystem>();
     if (!sound) return;
-    const bool paused = engine.listenerPaused, muted = engine.masterMuted;
-    const auto volumeOf = [&](float v) { return muted ? 0 : static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME); };
+    const bool paused = engine.listenerPaused || suspended_, muted = engine.masterMuted;
+    const auto volumeOf = [&](float v, bool loop) {
+        const float player = loop ? music_ : effects_;
+        return muted ? 0 : static_cast<int>(std::clamp(v * player, 0.0f, 1.0f) * MIX_MAX_VOLUME);
+    };
 
     std::set<int> live;
     for (const host::Voice& v : sound->voices()) {
@@ -71,7 +90,7 @@ void Mixer::sync(host::Engine& engine) {
         if (!chunk) continue;
         const int channel = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
         if (channel < 0) continue;
-        Mix_Volume(channel, volumeOf(v.volume));
+        Mix_Volume(channel, volumeOf(v.volume, v.loop));
         if (paused) Mix_Pause(channel);
         playing_[v.id] = {channel, chunk, v.volume, v.loop,
                           SDL_GetTicks() + static_cast<unsigned>(v.clip->seconds() * 1000)};
@@ -93,9 +112,10 @@ void Mixer::sync(host::Engine& engine) {
         else Mix_Resume(-1);
         paused_ = paused;
     }
-    if (muted != muted_) {
-        for (auto& [id, p] : playing_) Mix_Volume(p.channel, volumeOf(p.volume));
+    if (muted != muted_ || volumesChanged_) {
+        for (auto& [id, p] : playing_) Mix_Volume(p.channel, volumeOf(p.volume, p.loop));
         muted_ = muted;
+        volumesChanged_ = false;
     }
 }
 

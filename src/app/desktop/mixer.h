@@ -21,12 +21,19 @@ public:
     ~Mixer();
     bool open() const { return open_; }
     void sync(host::Engine& engine);
+    // The player's volumes, 0 to 1: music (the looping sources) and effects (everything else).
+    void setVolumes(float music, float effects);
+    // The window is away (unfocused, minimised): everything holds, apart from the game's pause.
+    void setSuspended(bool away);
 
 private:
     Mix_Chunk* chunkFor(const host::SoundClip& clip);
     bool open_ = false;
     bool paused_ = false;
     bool muted_ = false;
+    bool suspended_ = false;
+    float music_ = 1, effects_ = 1;
+    bool volumesChanged_ = false;
     struct Playing {
         int channel;
         Mix_Chunk* chunk;

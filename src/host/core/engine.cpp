@@ -222,6 +222,11 @@ void Engine::frame() { frame(options_.frameTime); }
 void Engine::frame(float realSeconds) {
     gEngine = this;
     runPendingSwitch();
+    {
+        // The player may hide the advert stand-ins: the game still asks for them, as ever.
+        const nlohmann::json* adverts = stores_->prefs().get(sc::settings::kAdverts);
+        ads_->setStandInsShown(!adverts || !adverts->is_number() || adverts->get<int>() != 0);
+    }
     world_.frame(realSeconds);
     if (hasEventListeners()) {
         if (world_.timeScale() != lastTimeScale_) {

@@ -92,7 +92,10 @@ public:
     void hideBanner() override;
     bool interstitialReady() const override { return interstitialReady_; }
     void showInterstitial() override;
-    bool bannerShown() const { return banner_; }
+    // Whether the banner is up and the player lets the stand-ins show (the settings' "Adverts").
+    bool bannerShown() const { return banner_ && standInsShown_; }
+    bool standInsShown() const { return standInsShown_; }
+    void setStandInsShown(bool shown) { standInsShown_ = shown; }
     void setInterstitialReady(bool r) { interstitialReady_ = r; }
     int interstitialsShown = 0;
     int initialisations = 0;
@@ -102,6 +105,7 @@ private:
     Recorder& rec_;
     bool interstitialReady_ = true;
     bool banner_ = false;
+    bool standInsShown_ = true;
 };
 
 // Input as the front end hands it over: keys, joystick axes and the pointer.
