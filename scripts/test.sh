@@ -13,3 +13,7 @@ werror=OFF
 cmake --preset release -DSC_WERROR=$werror >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset dev -j "$jobs"
+# The file readers under the fuzzer for a minute, in CI where clang is on the machine.
+if [ -n "${CI:-}" ] && command -v clang++ >/dev/null; then
+  FUZZ_JOBS=$jobs fuzz/run.sh 60
+fi

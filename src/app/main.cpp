@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
     cli.add_option("--trace", run.traceFile, "write one JSON line per game event to this file");
     cli.add_option("--log-file", run.logFile, "append the whole log, with timestamps, to this file");
     cli.add_flag("--autoplay", run.autoplay, "headless: let the bot play");
+    cli.add_option("--monkey", run.monkeySeed, "headless: a random player with this seed presses whatever it finds (soak runs)")
+        ->check(wholeNumber("a seed"))
+        ->each([&run](const std::string&) { run.monkey = true; });
     cli.add_flag("--verbose", run.verbose, "also print the game's own log lines on stderr (warnings always go there)");
     cli.add_option("--screenshot", run.screenshot, "window: write a PNG of the last frame to this file");
     std::string windowSize;

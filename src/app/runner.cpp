@@ -1,9 +1,12 @@
 #include "app/runner.h"
 
+#include "app/monkey.h"
+
 #include "app/script.h"
 #include "app/autoplay.h"
 #include "app/trace.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -40,7 +43,8 @@ int run(const RunOptions& o) {
     host::EngineOptions eo;
     eo.frameTime = o.frameTime;
     eo.seed = o.seed;
-    eo.dataDir = dataDirFor(o);
+    // The monkey never plays with the player's own progress: it gets a folder of its own.
+    eo.dataDir = o.monkey && o.dataDir.empty() ? std::string() : dataDirFor(o);
     eo.logFile = o.logFile;
     eo.logToStderr = o.verbose;
     eo.warnToStderr = true;
@@ -69,7 +73,7 @@ int run(const RunOptions& o) {
         return 1;
     }
     // The bot tells of the scenes and levels itself.
-    if (eo.headless) tellStory(engine, std::cout, o.autoplay ? Story::ProgressOnly : Story::Whole);
+    if (eo.headless) tellStory(engine, std::cout, o.autoplay || o.monkey ? Story::ProgressOnly : Story::Whole);
     if (!engine.content().sceneExists(o.scene)) {
         std::cerr << "there is no scene \"" << o.scene << "\"\n";
         return 1;
@@ -86,14 +90,21 @@ int run(const RunOptions& o) {
 #endif
     const long frames = o.frames < 0 ? 600 : o.frames;
     Autoplay bot(&std::cout);
+    Monkey monkey(o.monkeySeed);
+    const double startMb = residentMb();
     for (long f = 0; frames == 0 || f < frames; ++f) {
         const long frame = engine.world().frameCount();
         script.apply(engine, frame);
         if (o.autoplay) bot.step(engine);
+        if (o.monkey) {
+            monkey.step(engine);
+            if (f > 0 && f % 100000 == 0)
+                std::printf("monkey: frame %ld in %s, resident memory %.1f MB\n", f, engine.world().sceneName.c_str(), residentMb());
+        }
         const float dt = script.frameTime(o.frameTime);
         recording.capture(engine, frame, dt);
         engine.frame(dt);
-        if (engine.quitRequested()) break;
+        if (engine.quitRequested() && !o.monkey) break;
         // The last level won: the bot's game is over.
         if (o.autoplay && !bot.outcomes().empty() && bot.outcomes().back().won &&
             bot.outcomes().back().level == scenes::Levels.back()) {
@@ -102,6 +113,9 @@ int run(const RunOptions& o) {
         }
     }
     trace.finish(engine);
+    if (o.monkey)
+        std::printf("monkey %llu: %ld presses, %ld scenes, resident memory %.1f MB at the start, %.1f MB at the end\n",
+                    static_cast<unsigned long long>(o.monkeySeed), monkey.presses(), monkey.scenesSeen(), startMb, residentMb());
     std::cout << "ran " << engine.world().frameCount() << " frames, ended in scene " << engine.world().sceneName << '\n';
     return 0;
 }

@@ -19,6 +19,8 @@ struct RunOptions {
     std::string traceFile;   // one JSON line per game event
     std::string logFile;
     bool autoplay = false;
+    bool monkey = false;  // headless: the seeded random player (app/monkey.h)
+    std::uint64_t monkeySeed = 0;
     bool verbose = false;  // the game's own log lines on stderr; warnings go there anyway
     // Window only: a PNG of the last frame, and fixed frame times (for screenshots in tests).
     std::string screenshot;

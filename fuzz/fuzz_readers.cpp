@@ -1,0 +1,93 @@
+// libFuzzer target for every reader of the game's files: scenes, templates, animation
+// controllers, sound recipes, the layer table and the stores. The first byte of an input picks
+// the reader, the rest is the file. Whatever the bytes, a reader loads them or reports problems;
+// a crash, a hang, a sanitizer report or an exception that escapes is a fault.
+//
+//   fuzz/run.sh 60
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/frame.h"
+#include "host/animation/animation.h"
+#include "host/core/engine.h"
+#include "host/core/json_read.h"
+#include "host/physics/physics.h"
+#include "host/scene/content.h"
+#include "host/sound/sound.h"
+#include "host/stores/stores.h"
+
+namespace fs = std::filesystem;
+using namespace sc;
+
+namespace {
+
+enum class Reader : std::uint8_t { Scene, Template, Animator, Sound, Layers, Store };
+constexpr int kReaders = 6;
+
+// One engine for the whole run, on the shipped content, with a data folder of its own.
+host::Engine& engine() {
+    static host::Engine* e = [] {
+        host::EngineOptions o;
+        return new host::Engine(o);
+    }();
+    return *e;
+}
+
+const fs::path& scratch() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("sc-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const auto reader = static_cast<Reader>(data[0] % kReaders);
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    host::Engine& e = engine();
+    std::vector<std::string> problems;
+    switch (reader) {
+        case Reader::Scene: {
+            auto p = e.content().prepareText(text, "scenes/Fuzz.json");
+            (void)p;
+            break;
+        }
+        case Reader::Template:
+            if (auto j = host::parseJson(text, "templates/Fuzz.json", problems)) e.content().checkObject(*j, "templates/Fuzz.json");
+            break;
+        case Reader::Animator:
+            if (auto j = host::parseJson(text, "animators/fuzz.json", problems)) host::parseController(*j, "fuzz", "animators/fuzz.json", problems);
+            break;
+        case Reader::Sound:
+            if (auto j = host::parseJson(text, "sounds/fuzz.json", problems)) host::synthesiseClip("fuzz", *j, "sounds/fuzz.json", problems);
+            break;
+        case Reader::Layers: {
+            const fs::path f = scratch() / "layers.json";
+            writeFile(f, text);
+            host::checkLayerFile(f.string());
+            break;
+        }
+        case Reader::Store: {
+            const fs::path f = scratch() / "preferences.json";
+            std::error_code ec;
+            for (auto& entry : fs::directory_iterator(scratch(), ec)) fs::remove_all(entry.path(), ec);
+            writeFile(f, text);
+            host::JsonStore store(f.string(), {}, {});
+            store.set("savedlevel", "Level2");
+            (void)store.get("sound");
+            break;
+        }
+    }
+    return 0;
+}
