@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "frame/math.h"
+
 #include "frame/components.h"
 #include "frame/frame.h"
 #include "host/core/engine.h"
@@ -13,20 +15,6 @@
 namespace sc::app {
 
 namespace {
-
-std::string pathOf(const GameObject* o) {
-    std::string path;
-    for (const GameObject* g = o; g; g = g->parent()) path = "/" + g->name() + path;
-    return path;
-}
-
-// Every control a player could press now: live, interactable buttons.
-void collectButtons(const GameObject* o, std::vector<std::string>& out) {
-    if (!o->activeInHierarchy()) return;
-    for (auto* b : o->getComponents<Button>())
-        if (b->live() && b->interactable) out.push_back(pathOf(o));
-    for (const GameObject* c : o->children()) collectButtons(c, out);
-}
 
 const char* const kKeys[] = {"x", "Escape", "space", "w", "a", "s", "d", "left", "right", "up", "down", "left_shift"};
 
@@ -62,12 +50,31 @@ void Monkey::step(host::Engine& engine) {
     host::InputState& in = engine.input();
     // A press of a control now and then, more often the longer a scene has gone on, so that
     // menus and dialogs are left rather than stared at.
-    if (chance(framesInScene_ > 600 ? 0.05 : 0.01)) {
-        std::vector<std::string> buttons;
-        for (const GameObject* r : engine.world().roots()) collectButtons(r, buttons);
-        if (!buttons.empty()) {
-            engine.click(buttons[std::uniform_int_distribution<std::size_t>(0, buttons.size() - 1)(rng_)]);
+    // A tap lasts a frame: the finger comes up on the next.
+    if (tapping_) {
+        in.setPointerButton(0, false);
+        tapping_ = false;
+        return;
+    }
+    // A tap on a control now and then, more often the longer a scene has gone on, so that menus
+    // and dialogs are left rather than stared at. Only what a player could tap: a button drawn
+    // in front of everything else at its centre (not one under a lock, say), and never in a
+    // scene's first frames, before anything has been drawn.
+    auto* controls = host::ScreenControls::current();
+    if (controls && framesInScene_ > 2 && chance(framesInScene_ > 600 ? 0.05 : 0.01)) {
+        std::vector<Vec3> targets;
+        for (const host::ControlView& v : controls->layout(engine.world())) {
+            auto* b = v.object->getComponent<Button>();
+            if (!b || !b->live() || !b->interactable) continue;
+            const Vec3 centre{(v.rect.x0 + v.rect.x1) / 2, (v.rect.y0 + v.rect.y1) / 2, 0};
+            if (controls->controlAt(engine.world(), centre) == v.object) targets.push_back(centre);
+        }
+        if (!targets.empty()) {
+            in.setPointer(targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(rng_)]);
+            in.setPointerButton(0, true);
+            tapping_ = true;
             ++presses_;
+            return;
         }
     }
     if (chance(0.05)) {
@@ -81,7 +88,7 @@ void Monkey::step(host::Engine& engine) {
     }
     if (chance(0.02)) {
         float w = 1280, h = 720;
-        if (auto* controls = host::ScreenControls::current()) {
+        if (controls) {
             w = controls->screenWidth();
             h = controls->screenHeight();
         }

@@ -1,5 +1,5 @@
-// The monkey: a seeded random player for soak runs. Each frame it may press a control of the
-// running scene that a player could press, push the stick anywhere (now and then to values no
+// The monkey: a seeded random player for soak runs. Each frame it may tap a control of the
+// running scene that a player could tap, push the stick anywhere (now and then to values no
 // stick gives, NaN and infinity among them), hold and let go of keys, and tap the screen. It
 // walks the whole scene flow that way, menus, dialogs and levels; a quit only takes it back to
 // the main menu. The same seed gives the same run.
@@ -34,6 +34,7 @@ private:
     long scenes_ = 0;
     std::string lastScene_;
     long framesInScene_ = 0;
+    bool tapping_ = false;
 };
 
 // Resident memory of this process in MB (from /proc), for soak reports.
