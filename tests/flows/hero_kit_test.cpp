@@ -305,4 +305,71 @@ TEST_F(HeroKit, AThrowAtAnEnemyFourMetresAheadStartsTheSlowMotionView) {
     EXPECT_TRUE(shown("/Hero/MainCamera"));
 }
 
+// The follow camera in the player's hands: a drag on empty screen (or the right stick) turns
+// it round the hero; left alone it eases back behind him; a building behind him pulls it in.
+TEST_F(HeroKit, TheFollowCameraOrbitsUnderADragAndRecentresWhenLeftAlone) {
+    load("Level1");
+    GameObject* cam = scene::findByPath("/Hero/MainCamera");
+    ASSERT_NE(cam, nullptr);
+    auto heading = [&] {
+        Vec3 f = cam->transform().forward();
+        f.y = 0;
+        return f.normalized();
+    };
+    const Vec3 behind = heading();
+    EXPECT_GT(dot(behind, facing()), 0.99f) << "it starts behind him";
+    // A drag across open sky, away from every control.
+    pointer({600, 580, 0}, true);
+    for (int x = 600; x <= 800; x += 20) {
+        engine.input().setPointer({static_cast<float>(x), 580, 0});
+        engine.frame();
+    }
+    pointer({800, 580, 0}, false);
+    engine.frame();
+    EXPECT_LT(dot(heading(), behind), 0.7f) << "turned round him";
+    EXPECT_GT(dot(facing(), behind), 0.99f) << "the hero himself did not turn";
+    engine.runFor(4);
+    EXPECT_GT(dot(heading(), facing()), 0.98f) << "and back behind him";
+
+    // The right stick turns it too.
+    engine.input().setAxis("LookHorizontal", 1);
+    engine.runFor(0.5f);
+    engine.input().setAxis("LookHorizontal", 0);
+    EXPECT_LT(dot(heading(), facing()), 0.8f);
+}
+
+TEST_F(HeroKit, TheFollowCameraPullsInWhenABuildingStandsBehindTheHero) {
+    load("Level4");
+    GameObject* cam = scene::findByPath("/Hero/MainCamera");
+    const float open = distance(cam->transform().position(), hero->transform().position());
+    EXPECT_GT(open, 5.5f);
+    // With his back to a block, two metres from its wall.
+    GameObject* block = nullptr;
+    for (GameObject* b : scene::findByPath("/City")->children())
+        if (!block || b->transform().position().length() < block->transform().position().length()) block = b;
+    ASSERT_NE(block, nullptr);
+    const Vec3 wallAt = block->transform().position() + Vec3{0, 0, -6};  // the block's south face
+    hero->transform().setPosition(wallAt + Vec3{0, 0, -2});
+    hero->transform().setRotation(Quat::lookRotation(Vec3::back()));
+    engine.runFor(3);
+    const Vec3 at = cam->transform().position();
+    EXPECT_LT(distance(at, hero->transform().position()), 3.0f) << "pulled in";
+    EXPECT_LT(at.z, wallAt.z) << "and still on the hero's side of the wall";
+}
+
+// A struck enemy shows it and loses his blow; after the hero's death nobody goes on hitting him.
+TEST_F(HeroKit, NoEnemyGoesOnHittingAFallenHero) {
+    load("Level1");
+    GameObject* enemy = scene::findByPath("/Enemies/Enemy1");
+    standBefore(enemy, 3);
+    auto* player = hero->getComponent<PlayerScript>();
+    player->currentHealth = 10;  // two blows from the end
+    ASSERT_TRUE(until([&] { return player->currentHealth <= 0; }, 8));
+    EXPECT_TRUE(shown("/Canvas/LosePanel"));
+    engine.runFor(0.5f);
+    const int after = player->currentHealth;
+    engine.runFor(5);
+    EXPECT_EQ(player->currentHealth, after) << "no blow lands on a fallen hero";
+}
+
 }  // namespace
