@@ -8,6 +8,7 @@
 #include "frame/components.h"
 #include "frame/object.h"
 #include "host/core/engine.h"
+#include "host/ui/sprites.h"
 #include "host/ui/ui.h"
 #include "render/gl.h"
 
@@ -211,15 +212,6 @@ void main() {
     outColor = vec4(0.0, 0.0, 0.0, smoothstep(0.35, 1.0, r) * intensity);
 })";
 
-const std::map<std::string, int, std::less<>>& iconIds() {
-    static const std::map<std::string, int, std::less<>> ids = {
-        {"lock", 10}, {"tick", 11}, {"star", 12}, {"pause", 13}, {"play", 14}, {"home", 15}, {"restart", 16},
-        {"back", 17}, {"punch", 18}, {"kick", 19}, {"jump", 20}, {"spinner", 21}, {"fly", 22}, {"up", 23},
-        {"down", 24}, {"magic", 25}, {"sound_on", 26}, {"sound_off", 27}, {"heart", 28}, {"close", 29},
-        {"arrow", 30}, {"more", 31}, {"dots", 32}, {"next", 33}, {"badge", 34}};
-    return ids;
-}
-
 Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 Color mix(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t}; }
@@ -288,10 +280,10 @@ void ScreenPass::ring(float cx, float cy, float r, float thickness, Color c) {
 }
 
 bool ScreenPass::icon(const std::string& name, float x0, float y0, float x1, float y1, Color c, float turn) {
-    auto it = iconIds().find(name);
-    if (it == iconIds().end()) return false;
+    const int id = host::iconId(name);
+    if (id < 0) return false;
     const float side = std::min(x1 - x0, y1 - y0), cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    quad(cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2, c, it->second, turn);
+    quad(cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2, c, id, turn);
     return true;
 }
 

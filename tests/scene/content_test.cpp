@@ -93,7 +93,8 @@ TEST(SceneFiles, ABrokenFileReportsEveryProblemAndBuildsNothing) {
         {"name": "A", "components": [
             {"kind": "Holder", "amount": "five", "target": "./Nowhere", "secret": 1, "bogus": 1},
             {"kind": "NoSuchKind"}]},
-        {"name": "B", "layer": "NoLayer"}
+        {"name": "B", "layer": "NoLayer"},
+        {"name": "C", "components": [{"kind": "Image", "sprite": "padlock"}]}
     ]})", "broken.json"));
     auto& logs = engine.recorder().logs;
     auto has = [&](const std::string& s) {
@@ -105,6 +106,7 @@ TEST(SceneFiles, ABrokenFileReportsEveryProblemAndBuildsNothing) {
     EXPECT_TRUE(has("/objects/0/components/0/bogus: expected a field of Holder"));
     EXPECT_TRUE(has("/objects/0/components/1/kind"));
     EXPECT_TRUE(has("/objects/1/layer"));
+    EXPECT_TRUE(has("/objects/2/components/0/sprite: expected a built-in sprite"));
     EXPECT_EQ(engine.world().objectCount(), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include "frame/services.h"
 #include "host/scene/content.h"
 #include "host/scene/values.h"
+#include "host/ui/sprites.h"
 
 namespace sc::host::scenefile {
 
@@ -254,7 +255,10 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             auto k = kind<Image>();
             k.settings["color"] = member(&Image::color);
             k.settings["fillAmount"] = member(&Image::fillAmount);
-            k.settings["sprite"] = member(&Image::sprite);
+            Setting sprite = member(&Image::sprite);
+            sprite.expect = "a built-in sprite: \"panel\", \"round\" or an icon such as \"lock\", \"tick\", \"punch\"";
+            sprite.valid = [](const json& j, Content&) { return j.is_string() && knownSprite(j.get<std::string>()); };
+            k.settings["sprite"] = sprite;
             k.settings["fullAt"] = member(&Image::fullAt);
             m["Image"] = std::move(k);
         }
