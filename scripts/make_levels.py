@@ -240,8 +240,10 @@ def magic_effects():
             comps.append(comp("SelfDeactivate", seconds=lasts))
         if n in EFFECT_REACH:
             comps += [comp("Collider", shape="Sphere", radius=EFFECT_REACH[n], isTrigger=True), comp("MagicStrike")]
+        # Each effect also tells the log what it touches.
+        comps.append(comp("MagicDetect"))
         effects.append(obj("Effect%d" % n, comps, active=False, layer=layer("Ignore Raycast"), position=[0, 1, 2.5]))
-    return obj("Magic", children=effects)
+    return obj("Magic", [comp("EffectsCollection")], children=effects)
 
 
 def hero():
@@ -344,14 +346,15 @@ def human_controls():
 
 # ------------------------------------------------------------------ enemies
 
-def enemy(name, pos, kind="brawler", heavy_hit=10):
+def enemy(name, pos, kind="brawler", heavy_hit=10, extra=()):
     """An enemy fighter. It waits at its post until the hero comes within its detection volume,
     then runs at him and punches (a gunman stops short and shoots), and stands for one
     "Surrender" marker until it dies. Its run needs the hero on his feet: enemies wait below a
     flying hero. A dead enemy's body stays where it fell, which is why ordinary enemies are not
     steered by a navigation agent (nothing stops an agent at an ordinary enemy's death)."""
-    gunman = kind == "gunman"
-    color = [0.25, 0.25, 0.3, 1] if not gunman else [0.35, 0.3, 0.15, 1]
+    gunman = kind in ("gunman", "raygunman")
+    raygun = kind == "raygunman"
+    color = [0.25, 0.25, 0.3, 1] if not gunman else [0.35, 0.3, 0.15, 1] if not raygun else [0.2, 0.3, 0.4, 1]
     children = [
         obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0], color=color,
                            figure="gunman" if gunman else "brawler")]),
@@ -381,6 +384,19 @@ def enemy(name, pos, kind="brawler", heavy_hit=10):
                       gunLight="./Muzzle", gunParticles="./Muzzle")
         detection = comp("EnemyShoot", anim="..", enemy="..", enemyScript="..", captain="/Hero", cc="/Hero",
                          distancemin=10, speed=3, mainCam="/Hero/MainCamera")
+    if raygun:
+        # The ray gun hits at once along its barrel. Its own animation fires it (and swings the
+        # butt through the punch volume at close quarters), and it is carried under the enemy's
+        # "Surrender" marker, so it falls silent the moment he falls.
+        del script["bullet"]
+        gun = obj("Gun", [comp("Animator", controller="raygun"), comp("Light", enabled=False, color=[0.4, 0.8, 1, 1],
+                                                                     intensity=2, range=5),
+                          comp("LineRenderer", enabled=False, width=0.05, color=[0.4, 0.9, 1, 1]),
+                          comp("GunShoot", damagePerShot=3, range=40),
+                          comp("AnimationEvents", Punch="../../PunchVolume")], position=[0, 1.4, 0.5])
+        children[1]["children"].append(gun)
+        detection = comp("EnemyShoot", anim="../Surrender/Gun", enemy="..", enemyScript="..", captain="/Hero",
+                         cc="/Hero", distancemin=14, speed=3, mainCam="/Hero/MainCamera")
     # Rays (the hero's lock-on, the camera's view) pass through the range he watches.
     children.append(obj("Detection", [comp("Collider", shape="Sphere", radius=16 if gunman else 11, isTrigger=True),
                                       detection], layer=layer("Ignore Raycast")))
@@ -392,7 +408,7 @@ def enemy(name, pos, kind="brawler", heavy_hit=10):
         comp("MinimapMarker", color=[1, 0.2, 0.2, 1]),
         comp("EnemyScript", **script),
         comp("FallenBody"),
-    ], children, tag="Enemy", layer=layer("Enemy"), position=[pos[0], 0, pos[1]], rotation=[0, 180, 0])
+    ] + list(extra), children, tag="Enemy", layer=layer("Enemy"), position=[pos[0], 0, pos[1]], rotation=[0, 180, 0])
 
 
 def giant(pos):
@@ -422,7 +438,7 @@ def giant(pos):
 
 # ------------------------------------------------------------------ a mission
 
-def mission():
+def mission(last=False):
     """A mission point on the avenue ahead of the hero: walking into it cuts to the squad that
     holds a hostage, then wakes the squad. The hostage goes free once nobody is left standing
     anywhere in the level, which also wins it."""
@@ -433,7 +449,10 @@ def mission():
             comp("Collider", shape="Box", size=[4, 3, 4], center=[0, 1.5, 0], isTrigger=True),
             comp("Renderer", mesh="Box", size=[4, 0.05, 4], offset=[0, 0.03, 0], color=[1, 0.85, 0.1, 0.6]),
             comp("MinimapMarker", color=[1, 0.85, 0.1, 1]),
-            comp("MissionPointScript", mainCam="/Hero/MainCamera", npcCam="/Mission/SquadCam",
+            # The last mission of the game is the last kind of mission point: its cut-away
+            # banner goes when the squad wakes.
+            comp("LastMissionScript" if last else "MissionPointScript", mainCam="/Hero/MainCamera",
+                 npcCam="/Mission/SquadCam",
                  enemies=["/Mission/Squad"], Image="/Canvas/MissionImage", enemyCount=3,
                  youWin="/Canvas/MissionDone", Civi="/Mission/Hostage", Civi2="/Mission/Freed",
                  Capsule="/Mission/Beacon"),
@@ -813,13 +832,14 @@ PLAN = {
     2: dict(enemies=4, civilians=4, plaza=24),
     # On foot, as a plain human: fists, feet and a jump, no powers.
     3: dict(enemies=5, civilians=4, props=4, human=True, task="No powers here: beat every enemy with your fists"),
-    4: dict(enemies=6, gunmen=2),
+    4: dict(enemies=6, gunmen=2, crates=4),
     5: dict(enemies=6, giant=True, props=4),
     6: dict(bus=True, time=100),  # no fight: the bus route against the clock
-    7: dict(enemies=9, gunmen=3, props=6, mission=True),
-    8: dict(enemies=9, gunmen=3, giant=True, bombs=True),
-    9: dict(enemies=11, gunmen=4, civilians=6, props=4, mission=True),
-    10: dict(enemies=12, gunmen=5, giant=True, civilians=4, props=4, bombs=True),
+    # Ray gunmen (the last of the gunmen) hit at once; a guard keeps to the first crate.
+    7: dict(enemies=9, gunmen=3, raygunmen=1, props=6, mission=True),
+    8: dict(enemies=9, gunmen=3, raygunmen=2, giant=True, bombs=True, crates=4, guard=True),
+    9: dict(enemies=11, gunmen=4, raygunmen=2, civilians=6, props=4, mission=True, crates=3, guard=True),
+    10: dict(enemies=12, gunmen=5, raygunmen=3, giant=True, civilians=4, props=4, bombs=True, crates=4, guard=True),
 }
 
 
@@ -843,14 +863,13 @@ def level(n):
     gunmen = plan.get("gunmen", 0)
     spots = street_points(half, rng, count + (1 if plan.get("giant") else 0), min_dist=14, plaza=plaza)
     enemies = []
+    raygunmen = plan.get("raygunmen", 0)
+    names = {"brawler": "Enemy", "gunman": "Gunman", "raygunman": "RayGunman"}
     for i in range(count):
-        kind = "gunman" if i >= count - gunmen else "brawler"
-        enemies.append(enemy("%s%d" % ("Gunman" if kind == "gunman" else "Enemy", i + 1), spots[i], kind,
-                             heavy_hit=70 if on_foot else 10))
+        kind = "raygunman" if i >= count - raygunmen else "gunman" if i >= count - gunmen else "brawler"
+        enemies.append(enemy("%s%d" % (names[kind], i + 1), spots[i], kind, heavy_hit=70 if on_foot else 10))
     if plan.get("giant"):
         enemies.append(giant(spots[count]))
-    objects.append(obj("Enemies", children=enemies))
-
     extras = []
     for i, (x, z) in enumerate(street_points(half, rng, plan.get("civilians", 0), min_dist=6)):
         extras.append(obj("Civilian%d" % (i + 1), template="Civilian", position=[x, 0, z],
@@ -858,10 +877,22 @@ def level(n):
     for i, (x, z) in enumerate(street_points(half, rng, plan.get("props", 0), min_dist=6)):
         extras.append(obj("Car%d" % (i + 1), template="Prop", layer=layer("Props"), position=[x, 0, z],
                           rotation=[0, rng.choice([0, 90]), 0]))
+    # Crates that a Spinner smashes; in the later levels a guard keeps to the first one.
+    crates = street_points(half, rng, plan.get("crates", 0), min_dist=10)
+    for i, (x, z) in enumerate(crates):
+        # Stacked high enough to stand in a Spinner's flight.
+        extras.append(obj("Crate%d" % (i + 1), template="BreakableCube", position=[x, 0, z],
+                          rotation=[0, rng.choice([0, 30, 60]), 0], scale=[1.4, 2, 1.4]))
+    if plan.get("guard") and crates:
+        x, z = crates[0]
+        enemies.append(enemy("CrateGuard", (x + 2.5, z), extra=[
+            comp("NavAgent", speed=2.5, radius=0.4, height=1.8, stoppingDistance=1.5),
+            comp("CubeFollow", cube="/Street/Crate1")]))
+    objects.append(obj("Enemies", children=enemies))
     if extras:
         objects.append(obj("Street", children=extras))
     if plan.get("mission"):
-        objects.append(mission())
+        objects.append(mission(last=n == max(k for k, p in PLAN.items() if p.get("mission"))))
     if plan.get("bombs"):
         objects.append(bombardment())
 

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "enemies/EnemyScript.h"
 #include "frame/frame.h"
+#include "hero/PlayerScript.h"
 #include "host/core/engine.h"
 #include "host/ui/ui.h"
 
@@ -90,6 +92,58 @@ TEST_F(LevelParts, ThePauseMenuLooksAroundWithTheFreeCameraAndComesBack) {
     EXPECT_NE(host::renderingCamera(engine.world()), rig->getComponent<Camera>());
     press("/Canvas/PauseMenu/Resume");
     EXPECT_EQ(time::scale(), 1.0f);
+}
+
+// The hero set down `metres` in front of a scene object, facing it, and kept standing.
+class FaceOff : public LevelParts {
+protected:
+    GameObject* faceOff(std::string_view level, std::string_view path, float metres) {
+        if (!engine.loadScene(level)) return nullptr;
+        GameObject* other = scene::findByPath(path);
+        hero = scene::findWithTag(tags::Player);
+        if (!other || !hero) return nullptr;
+        hero->transform().setPosition(other->transform().position() + Vec3{0, 0, metres});
+        hero->transform().setEulerAngles({0, 180, 0});
+        engine.frame();
+        return other;
+    }
+    void stand(float seconds) {
+        auto* cc = hero->getComponent<CharacterController>();
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            cc->simpleMove({0, 0, 0});
+            engine.frame();
+        }
+    }
+    GameObject* hero = nullptr;
+};
+
+TEST_F(FaceOff, ARayGunmanHitsAtOnceAlongItsBarrelAndFallsSilentWhenItFalls) {
+    GameObject* gunman = faceOff("Level8", "/Enemies/RayGunman9", 12);
+    ASSERT_NE(gunman, nullptr);
+    auto* player = hero->getComponent<PlayerScript>();
+    auto* line = scene::findByPath("/Enemies/RayGunman9/Surrender/Gun")->getComponent<LineRenderer>();
+    bool drawn = false;
+    for (int i = 0; i < 60 * 4; ++i) {
+        hero->getComponent<CharacterController>()->simpleMove({0, 0, 0});
+        engine.frame();
+        drawn = drawn || line->enabled();
+    }
+    EXPECT_TRUE(drawn) << "each shot draws its line";
+    EXPECT_LT(player->currentHealth, 100) << "and hits";
+    gunman->getComponent<EnemyScript>()->MagicDeath();
+    const int health = player->currentHealth;
+    stand(3);
+    EXPECT_EQ(player->currentHealth, health) << "a fallen gunman shoots no more";
+}
+
+TEST_F(FaceOff, ASpinnerSmashesACrate) {
+    GameObject* crate = faceOff("Level4", "/Street/Crate4", 6);
+    ASSERT_NE(crate, nullptr);
+    engine.click("/Canvas/TaskPanel/Close");
+    stand(0.1f);
+    engine.click("/Canvas/Controls/SpinnerButton");
+    stand(2);
+    EXPECT_EQ(scene::findByPath("/Street/Crate4"), nullptr) << "the crate is gone";
 }
 
 }  // namespace
