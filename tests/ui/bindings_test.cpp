@@ -143,3 +143,21 @@ TEST(Bindings, EscapeGivesUpAChangeOfBinding) {
     EXPECT_EQ(b->binding("pause", Device::Keyboard), "p");
     EXPECT_FALSE(shown(*e, "/Canvas/PauseMenu"));
 }
+
+// The keys do what the player sees their controls do: the jump key lifts the hero off the
+// ground in the shipped level, as the jump button does.
+TEST(Bindings, TheJumpKeyLiftsTheHero) {
+    DataDir data;
+    auto e = start("Level1", data.path);
+    e->frames(60);  // settled on the ground
+    auto* hero = e->world().findWithTag("Player");
+    ASSERT_TRUE(hero);
+    const float ground = hero->transform().position().y;
+    tap(*e, "space");
+    float highest = ground;
+    for (int i = 0; i < 40; ++i) {
+        e->frame();
+        highest = std::max(highest, hero->transform().position().y);
+    }
+    EXPECT_GT(highest, ground + 0.3f);
+}
