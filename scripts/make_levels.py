@@ -138,6 +138,22 @@ def ground(half, district, craters=False):
     return obj("Ground", comps, tag="Floor", layer=layer("Ground"))
 
 
+def spinner_ally(half):
+    """A friend on a low roof at the end of the avenue who throws a Spinner down it every few
+    seconds: whoever stands in the avenue ahead of him falls."""
+    return obj("Ally", [
+        comp("Collider", shape="Box", size=[4, 3, 4], center=[0, 1.5, 0]),
+        comp("Renderer", mesh="Box", size=[4, 3, 4], offset=[0, 1.5, 0], color=[0.45, 0.42, 0.4, 1]),
+    ], [
+        obj("Thrower", [
+            comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0], color=[0.2, 0.7, 0.4, 1],
+                 figure="human"),
+            comp("Animator", controller="thrower"),
+            comp("SpinnerThrow", spinner="Spinner", shootSpeed=900, Captain="./Hand", anim="."),
+        ], [obj("Hand", position=[0, 1.4, 0.8], rotation=[4, 0, 0])], position=[0, 3, 0]),
+    ], position=[0, 0, -(half - 6)])
+
+
 def bombardment():
     """Shells keep falling on a crossing a few streets from the start."""
     return obj("Bombardment", [comp("Bombardment", shell="Bomb", width=18, depth=18, rate=1.2)],
@@ -839,7 +855,9 @@ PLAN = {
     7: dict(enemies=9, gunmen=3, raygunmen=1, props=6, mission=True),
     8: dict(enemies=9, gunmen=3, raygunmen=2, giant=True, bombs=True, crates=4, guard=True),
     9: dict(enemies=11, gunmen=4, raygunmen=2, civilians=6, props=4, mission=True, crates=3, guard=True),
-    10: dict(enemies=12, gunmen=5, raygunmen=3, giant=True, civilians=4, props=4, bombs=True, crates=4, guard=True),
+    # The last level gives the hero a friend who throws Spinners down the avenue.
+    10: dict(enemies=12, gunmen=5, raygunmen=3, giant=True, civilians=4, props=4, bombs=True, crates=4, guard=True,
+             ally=True),
 }
 
 
@@ -895,6 +913,8 @@ def level(n):
         objects.append(mission(last=n == max(k for k, p in PLAN.items() if p.get("mission"))))
     if plan.get("bombs"):
         objects.append(bombardment())
+    if plan.get("ally"):
+        objects.append(spinner_ally(half))
 
     return {
         "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.4}},

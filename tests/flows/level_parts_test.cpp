@@ -94,6 +94,22 @@ TEST_F(LevelParts, ThePauseMenuLooksAroundWithTheFreeCameraAndComesBack) {
     EXPECT_EQ(time::scale(), 1.0f);
 }
 
+TEST_F(LevelParts, TheLastLevelsAllyThrowsSpinnersDownTheAvenue) {
+    ASSERT_TRUE(engine.loadScene("Level10"));
+    GameObject* hand = scene::findByPath("/Ally/Thrower/Hand");
+    ASSERT_NE(hand, nullptr);
+    GameObject* spinner = nullptr;
+    for (int i = 0; i < 60 * 5 && !spinner; ++i) {
+        engine.frame();
+        spinner = scene::findWithTag(tags::Spinner);
+    }
+    ASSERT_NE(spinner, nullptr) << "a Spinner is thrown within a few seconds";
+    const float from = spinner->transform().position().z;
+    engine.runFor(0.5f);
+    ASSERT_TRUE(engine.world().alive(spinner));
+    EXPECT_GT(spinner->transform().position().z, from + 3) << "down the avenue, away from him";
+}
+
 // The hero set down `metres` in front of a scene object, facing it, and kept standing.
 class FaceOff : public LevelParts {
 protected:
