@@ -176,6 +176,8 @@ void Autoplay::level(host::Engine& e) {
         Vec3 to = flat(goal - hero->transform().position()).normalized();
         strike = dot(fwd, to) > 0.8f;
     }
+    // A full rage bar is spent on the giant, whom a raging blow costs twice as much.
+    if (there && target->getComponent<DiraEnemyScript>() && t % 30 == 0) press(e, "/Canvas/Controls/RageButton");
     // The human form has no key for its punch: its screen button, once a blow has landed.
     if (hero->getComponent<HumanScript>()) {
         if (strike && t % 40 == 0) press(e, "/Canvas/Controls/PunchButton");

@@ -46,8 +46,10 @@ const std::vector<Action>& actions() {
         {"punch", "Punch", {"/Canvas/Controls/PunchButton"}, "j", "pad_x"},
         {"kick", "Kick", {"/Canvas/Controls/KickButton"}, "k", "pad_b"},
         {"spinner", "Spinner", {"/Canvas/Controls/SpinnerButton"}, "l", "pad_y"},
-        {"magic", "Magic", {"/Canvas/Controls/Magic1", "/Canvas/Controls/Magic2", "/Canvas/Controls/Magic3",
-                            "/Canvas/Controls/Magic4"}, "u", "pad_rightshoulder"},
+        // The first attack of whichever magic set is shown.
+        {"magic", "Magic", {"/Canvas/Controls/Magic/Set1/Attack1", "/Canvas/Controls/Magic/Set2/Attack4",
+                            "/Canvas/Controls/Magic/Set3/Attack7", "/Canvas/Controls/Magic/Set4/Attack10"},
+         "u", "pad_rightshoulder"},
         {"chooser", "Magic chooser", {"/Canvas/Controls/MagicChooser"}, "i", "pad_leftshoulder"},
         {"fly", "Fly", {"/Canvas/Controls/FlyButton"}, "f", "pad_dpup"},
         {"climb", "Climb", {"/Canvas/Controls/FlyUp"}, "r", "pad_righttrigger"},
