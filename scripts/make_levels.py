@@ -902,9 +902,11 @@ def level(n):
         extras.append(obj("Crate%d" % (i + 1), template="BreakableCube", position=[x, 0, z],
                           rotation=[0, rng.choice([0, 30, 60]), 0], scale=[1.4, 2, 1.4]))
     if plan.get("guard") and crates:
+        # He starts a little way up the street from it and walks back to it.
         x, z = crates[0]
-        enemies.append(enemy("CrateGuard", (x + 2.5, z), extra=[
-            comp("NavAgent", speed=2.5, radius=0.4, height=1.8, stoppingDistance=1.5),
+        along_z = abs(x / STREET - round(x / STREET)) < 1e-6
+        enemies.append(enemy("CrateGuard", (x, z + 6) if along_z else (x + 6, z), extra=[
+            comp("NavAgent", speed=2.5, radius=0.4, height=1.8, stoppingDistance=1.0),
             comp("CubeFollow", cube="/Street/Crate1")]))
     objects.append(obj("Enemies", children=enemies))
     if extras:

@@ -110,6 +110,16 @@ TEST_F(LevelParts, TheLastLevelsAllyThrowsSpinnersDownTheAvenue) {
     EXPECT_GT(spinner->transform().position().z, from + 3) << "down the avenue, away from him";
 }
 
+TEST_F(LevelParts, AGuardWalksBackToTheCrateHeKeeps) {
+    ASSERT_TRUE(engine.loadScene("Level8"));
+    GameObject* guard = scene::findByPath("/Enemies/CrateGuard");
+    GameObject* crate = scene::findByPath("/Street/Crate1");
+    ASSERT_TRUE(guard && crate);
+    EXPECT_GT(distance(guard->transform().position(), crate->transform().position()), 5);
+    engine.runFor(4);
+    EXPECT_LT(distance(guard->transform().position(), crate->transform().position()), 2);
+}
+
 // The hero set down `metres` in front of a scene object, facing it, and kept standing.
 class FaceOff : public LevelParts {
 protected:
