@@ -446,7 +446,9 @@ public:
     bool removedImmediately_ = false;
 };
 
-// A ground that can be dented.
+// A ground that can be dented. A crater is a bowl `size` * 0.6 across and `size` * 0.1 deep;
+// the object's box collider becomes a height field at the first crater (cells of
+// `heightCellSize`), so that what walks or rolls there drops into the dent too.
 class TerrainDeformer : public Component {
 public:
     static constexpr const char* kKindName = "TerrainDeformer";
@@ -454,7 +456,8 @@ public:
         Vec3 position;
         float size;
     };
-    void crater(Vec3 worldPosition, float size) { craters.push_back({worldPosition, size}); }
+    float heightCellSize = 1.0f;
+    void crater(Vec3 worldPosition, float size);  // platform/terrain.cpp
     std::vector<Crater> craters;
 };
 

@@ -32,6 +32,8 @@ public:
     bool ready() const { return ready_; }
     const std::string& error() const { return error_; }
 
+    // The 3D half of the picture, for its quality settings and counts.
+    WorldPass& worldPass() { return *worldPass_; }
     // Draws one frame at the drawable size in pixels.
     void draw(host::Engine& engine, int width, int height);
     // The advert overlay covers the game until it times out or is tapped.

@@ -632,6 +632,11 @@ void Physics::colliderGone(Collider& c) {
     if (c.gameObject().getComponent<RigidBody>()) impl_->markDirty(c.gameObject());
 }
 
+void Physics::shapeChanged(Collider& c) {
+    if (c.body) impl_->destroy(c.body);
+    impl_->markDirty(c.gameObject());
+}
+
 void Physics::rigidBodyGone(RigidBody& rb) {
     PhysicsBody* b = rb.body;
     rb.body = nullptr;

@@ -74,6 +74,9 @@ public:
     // ---- engine side of the components
     void objectChanged(GameObject& object);  // a collider or rigid body went live, off, or came
     void colliderGone(Collider& collider);   // a collider is being destroyed
+    // A collider's shape settings changed (a dented height field): its body is built anew and
+    // what touches it goes on touching, without fresh events.
+    void shapeChanged(Collider& collider);
     void rigidBodyGone(RigidBody& body);
     void addForce(RigidBody& body, Vec3 force);
     Vec3 velocity(const RigidBody& body);

@@ -297,7 +297,11 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             k.settings["color"] = member(&MinimapMarker::color);
             m["MinimapMarker"] = std::move(k);
         }
-        m["TerrainDeformer"] = kind<TerrainDeformer>();
+        {
+            auto k = kind<TerrainDeformer>();
+            k.settings["heightCellSize"] = member(&TerrainDeformer::heightCellSize);
+            m["TerrainDeformer"] = std::move(k);
+        }
         {
             auto k = kind<Lifetime>();
             Setting seconds = member(&Lifetime::seconds);

@@ -1,0 +1,105 @@
+// What the picture costs: one frame of Level10 drawn by the game's renderer at 1280x720 and
+// 1920x1080, with the sun's shadows, multisampling and every figure posed, on whatever OpenGL the
+// display offers (Mesa's llvmpipe under Xvfb on a machine without a GPU):
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/render_bench
+//
+// The time counted is the renderer's draw and the wait for the GL to finish it; the game's own
+// frame (physics, behaviours) runs between draws but is timed by levels_bench, not here. The
+// variants without multisampling or shadows show what each costs.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "frame/frame.h"
+#include "host/core/engine.h"
+#include "missions/GameManager.h"
+#include "render/renderer.h"
+#include "render/world_pass.h"
+
+using namespace sc;
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    Window(int w, int h) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window = SDL_CreateWindow("render bench", 0, 0, w, h, SDL_WINDOW_OPENGL);
+        if (window) gl = SDL_GL_CreateContext(window);
+        if (gl) SDL_GL_SetSwapInterval(0);
+    }
+    ~Window() {
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+// Arguments: width, height, multisampling samples, shadow map size.
+void BM_DrawLevel10(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Window win(w, h);
+    if (!win.gl) {
+        state.SkipWithError("no OpenGL 3.3 window (run under xvfb-run)");
+        return;
+    }
+    host::Engine engine;
+    if (!engine.loadScene("Level10")) {
+        state.SkipWithError("Level10 did not load");
+        return;
+    }
+    if (GameObject* gm = scene::findByPath("/Managers/GameManager"))
+        if (auto* referee = gm->getComponent<GameManager>()) referee->time = 1e9f;
+    render::Renderer renderer(engine.options().contentDir);
+    if (!renderer.ready()) {
+        state.SkipWithError(("cannot draw: " + renderer.error()).c_str());
+        return;
+    }
+    render::WorldPass::Quality q;
+    q.samples = static_cast<int>(state.range(2));
+    q.shadowSize = static_cast<int>(state.range(3));
+    renderer.worldPass().setQuality(q);
+    engine.runFor(1);
+    for (int i = 0; i < 10; ++i) renderer.draw(engine, w, h);  // targets made, caches warm
+    glFinish();
+    double seconds = 0;
+    for (auto _ : state) {
+        engine.frame();
+        const auto t0 = std::chrono::steady_clock::now();
+        renderer.draw(engine, w, h);
+        glFinish();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        seconds += s;
+        SDL_GL_SwapWindow(win.window);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) / std::max(1e-9, seconds));
+    state.counters["triangles"] = static_cast<double>(renderer.worldPass().lastTriangles());
+    state.counters["draws"] = static_cast<double>(renderer.worldPass().lastDrawCalls());
+}
+BENCHMARK(BM_DrawLevel10)
+    ->ArgNames({"w", "h", "msaa", "shadow"})
+    ->Args({1280, 720, 4, 2048})
+    ->Args({1920, 1080, 4, 2048})
+    ->Args({1920, 1080, 0, 2048})
+    ->Args({1920, 1080, 4, 0})
+    ->Args({1920, 1080, 0, 1024})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
