@@ -63,8 +63,8 @@ void building(MeshData& m, const CityBox& b, float street, Color sceneColour) {
             {0.7f, 0.7f, 0.72f, 1});
     if (hash(c.x, c.z, 2) < 0.45f) {
         const Vec3 at = c + turn * Vec3{-b.size.x * 0.25f, top - c.y + 1.6f, b.size.z * 0.2f};
-        addCylinder(m, Placement{at, turn, {1.8f, 2.2f, 1.8f}}, Paint{{0.45f, 0.32f, 0.22f, 1}});
-        addCone(m, Placement{at + Vec3{0, 1.5f, 0}, turn, {2.0f, 0.8f, 2.0f}}, Paint{{0.35f, 0.25f, 0.18f, 1}});
+        addCylinder(m, Placement{at, turn, {1.8f, 2.2f, 1.8f}}, Paint{{0.45f, 0.32f, 0.22f, 1}}, 8);
+        addCone(m, Placement{at + Vec3{0, 1.5f, 0}, turn, {2.0f, 0.8f, 2.0f}}, Paint{{0.35f, 0.25f, 0.18f, 1}}, 8);
     }
     // Shop fronts: a band round the ground floor and an awning over each side.
     const Color awning = kAwnings[static_cast<int>(hash(c.x, c.z, 3) * 4) % 4];
@@ -82,7 +82,7 @@ void building(MeshData& m, const CityBox& b, float street, Color sceneColour) {
 
 void lamp(MeshData& m, Vec3 foot, Vec3 towardRoad, CityLayout& layout) {
     const Color pole{0.2f, 0.22f, 0.24f, 1};
-    addCylinder(m, Placement{foot + Vec3{0, 2.6f, 0}, Quat::identity(), {0.16f, 5.2f, 0.16f}}, Paint{pole});
+    addCylinder(m, Placement{foot + Vec3{0, 2.6f, 0}, Quat::identity(), {0.16f, 5.2f, 0.16f}}, Paint{pole}, 6);
     const Vec3 arm = foot + Vec3{0, 5.1f, 0} + towardRoad * 0.6f;
     const float yaw = std::atan2(towardRoad.x, towardRoad.z) * kRadToDeg;
     const Quat turn = Quat::euler(0, yaw, 0);
@@ -95,11 +95,11 @@ void lamp(MeshData& m, Vec3 foot, Vec3 towardRoad, CityLayout& layout) {
 
 void tree(MeshData& m, Vec3 foot) {
     const float r = hash(foot.x, foot.z, 5);
-    addCylinder(m, Placement{foot + Vec3{0, 1.2f, 0}, Quat::identity(), {0.26f, 2.4f, 0.26f}}, Paint{{0.36f, 0.25f, 0.16f, 1}});
+    addCylinder(m, Placement{foot + Vec3{0, 1.2f, 0}, Quat::identity(), {0.26f, 2.4f, 0.26f}}, Paint{{0.36f, 0.25f, 0.16f, 1}}, 6);
     const Color leaf = mix({0.22f, 0.45f, 0.18f, 1}, {0.35f, 0.55f, 0.2f, 1}, r);
-    addSphere(m, Placement{foot + Vec3{0, 3.2f, 0}, Quat::identity(), {2.6f, 2.4f, 2.6f}}, Paint{leaf}, 7, 10);
+    addSphere(m, Placement{foot + Vec3{0, 3.2f, 0}, Quat::identity(), {2.6f, 2.4f, 2.6f}}, Paint{leaf}, 5, 8);
     addSphere(m, Placement{foot + Vec3{0.4f, 4.1f, -0.3f}, Quat::identity(), {1.7f, 1.6f, 1.7f}},
-              Paint{mix(leaf, {0.45f, 0.6f, 0.25f, 1}, 0.4f)}, 6, 9);
+              Paint{mix(leaf, {0.45f, 0.6f, 0.25f, 1}, 0.4f)}, 4, 6);
 }
 
 // Pavement, kerb, lamps and trees around one block.

@@ -269,10 +269,10 @@ WorldPass::WorldPass(std::string contentDir)
     addBox(m, {}, {});
     box_ = upload(m);
     m.clear();
-    addSphere(m, {}, {}, 14, 20);
+    addSphere(m, {}, {}, 10, 14);
     sphere_ = upload(m);
     m.clear();
-    addCapsule(m, {}, {}, 12, 16);
+    addCapsule(m, {}, {}, 8, 12);
     capsule_ = upload(m);
     m.clear();
     addPlane(m, {}, {});
@@ -347,8 +347,8 @@ const GpuMesh* WorldPass::figureMesh(const Figure& fig) {
                     static_cast<float>(i)};
         const Placement at{p.offset, Quat::identity(), p.size};
         if (p.shape == PartShape::Box) addBox(m, at, paint);
-        else if (p.shape == PartShape::Sphere) addSphere(m, at, paint, 8, 12);
-        else addCapsule(m, at, paint, 6, 10);
+        else if (p.shape == PartShape::Sphere) addSphere(m, at, paint, 6, 8);
+        else addCapsule(m, at, paint, 4, 8);
     }
     return &(figureMeshes_[fig.name] = upload(m));
 }
@@ -637,7 +637,7 @@ void WorldPass::drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 e
     triangles_ += m.count / 3;
 }
 
-void WorldPass::drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, const Mat4& viewProj) {
+void WorldPass::drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, const Mat4& viewProj, Vec3 eye) {
     if (!m.vao) return;
     const LitUniforms& u = current_ == depth_ ? du_ : lu_;
     const Mat4 id = Mat4::identity();
@@ -648,8 +648,12 @@ void WorldPass::drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, 
     }
     glBindVertexArray(m.vao);
     const Frustum fr(viewProj);
-    for (auto& t : tiles) {
-        if (!fr.sees(t.lo, t.hi)) continue;
+    std::vector<std::pair<float, const MeshTile*>> seen;
+    for (auto& t : tiles)
+        if (fr.sees(t.lo, t.hi)) seen.push_back({distance((t.lo + t.hi) * 0.5f, eye), &t});
+    std::sort(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [d, tp] : seen) {
+        const MeshTile& t = *tp;
         glDrawArrays(GL_TRIANGLES, t.first, t.count);
         ++drawCalls_;
         triangles_ += t.count / 3;
@@ -662,14 +666,14 @@ void WorldPass::scenePass(Frame& f, bool depthOnly) {
     const Mat4 id = Mat4::identity();
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, vp.m.data());
     glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
-    drawTiles(city_, cityTiles_, vp);
-    for (auto& s : f.shapes) drawMesh(*s.mesh, s.model, s.color, s.emissive);
     for (auto& d : f.figures) {
         glUniformMatrix4fv(u.parts, static_cast<GLsizei>(d.parts.size()), GL_FALSE, d.parts[0].m.data());
         if (!depthOnly) glUniform4f(u.partTint, d.tint.r, d.tint.g, d.tint.b, 1);
         drawMesh(*d.mesh, d.model, Color::white(), d.emissive);
     }
     glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
+    for (auto& s : f.shapes) drawMesh(*s.mesh, s.model, s.color, s.emissive);
+    drawTiles(city_, cityTiles_, vp, f.camPos);
 }
 
 void WorldPass::shadowPass(Frame& f) {
@@ -709,13 +713,15 @@ void WorldPass::drawSky(Frame& f) {
     glUniform3f(glGetUniformLocation(sky_, "sunColor"), f.sunColor.x, f.sunColor.y, f.sunColor.z);
     glUniform3f(glGetUniformLocation(sky_, "fogColor"), kHaze.x, kHaze.y, kHaze.z);
     glUniform3f(glGetUniformLocation(sky_, "zenith"), kZenith.x, kZenith.y, kZenith.z);
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the solids, at the far plane, so that only what they left open is shaded.
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(fullscreen_.vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
 }
 
 void WorldPass::drawCraters(Frame& f) {
@@ -1035,7 +1041,6 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     glClearColor(kHaze.x, kHaze.y, kHaze.z, 1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    drawSky(f);
 
     useProgram(lit_);
     glUniformMatrix4fv(lu_.viewProj, 1, GL_FALSE, f.viewProj.m.data());
@@ -1045,7 +1050,7 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     glUniform3f(lu_.skyColor, 0.62f, 0.72f, 0.88f);
     glUniform3f(lu_.groundColor, 0.42f, 0.38f, 0.34f);
     glUniform3f(lu_.fogColor, kHaze.x, kHaze.y, kHaze.z);
-    glUniform1f(lu_.fogDensity, 1.0f / 260.0f);
+    glUniform1f(lu_.fogDensity, 1.0f / 230.0f);
     glUniform3f(lu_.camPos, f.camPos.x, f.camPos.y, f.camPos.z);
     glUniform4f(lu_.partTint, 1, 1, 1, 1);
     const int points = static_cast<int>(f.lights.size());
@@ -1075,11 +1080,12 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
         const Mat4 id = Mat4::identity();
         glUniformMatrix4fv(lu_.parts, 1, GL_FALSE, id.m.data());
     }
-    if (ground_.vao) {
-        glCullFace(GL_BACK);
-        drawCraters(f);
-    }
+    // Near things first and the road last, so that hidden surfaces fail the depth test before
+    // they are shaded.
     scenePass(f, false);
+    if (ground_.vao) drawCraters(f);
+    drawSky(f);
+    useProgram(lit_);
     if (!f.clear.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

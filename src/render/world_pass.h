@@ -89,7 +89,7 @@ private:
     void drawFlash(host::World& world, int width, int height);
 
     void drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 emissive = {});
-    void drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, const Mat4& viewProj);
+    void drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, const Mat4& viewProj, Vec3 eye);
     GpuMesh upload(const MeshData& data, GLenum usage = GL_STATIC_DRAW);
     const GpuMesh* figureMesh(const Figure& fig);
     void useProgram(GLuint program);

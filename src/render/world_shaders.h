@@ -111,7 +111,8 @@ void main() {
     }
     if (vS == 3) {
         float d = length(vW - camPos);
-        float fog = 1.0 - exp(-pow(d * fogDensity, 1.4));
+        float k = d * fogDensity;
+        float fog = 1.0 - exp(-k * k);
         outColor = vec4(mix(base * 1.4, fogColor, fog * 0.7), tint.a);
         return;
     }
@@ -129,7 +130,8 @@ void main() {
     col += sunColor * pow(max(dot(n, h), 0.0), 48.0) * shine * sh;
     col += glow + emissive;
     float d = length(vW - camPos);
-    float fog = 1.0 - exp(-pow(d * fogDensity, 1.4));
+    float k = d * fogDensity;
+        float fog = 1.0 - exp(-k * k);
     col = mix(col, fogColor, clamp(fog, 0.0, 1.0));
     outColor = vec4(col, tint.a * (vC.a < 0.5 ? 1.0 : vC.a));
 })";
