@@ -12,6 +12,8 @@
 
 #include "enemies/DiraEnemyScript.h"
 #include "enemies/EnemyScript.h"
+#include "enemies/EnemyShoot.h"
+#include "hero/PlayerScript.h"
 #include "frame/frame.h"
 #include "host/core/engine.h"
 #include "host/navigation/navigation.h"
@@ -175,6 +177,15 @@ void Autoplay::level(host::Engine& e) {
         Vec3 fwd = flat(hero->transform().forward()).normalized();
         Vec3 to = flat(goal - hero->transform().position()).normalized();
         strike = dot(fwd, to) > 0.8f;
+    }
+    // A gunman is not walked up to under fire when a Spinner can reach him: face him and throw.
+    GameObject* eyes = target->findChild("Detection");
+    if (!there && eyes && eyes->getComponent<EnemyShoot>() && hero->getComponent<PlayerScript>()) {
+        const Vec3 to = flat(goal - hero->transform().position());
+        const float d = to.length();
+        if (d > 3 && d < 12 && dot(flat(hero->transform().forward()).normalized(), to.normalized()) > 0.97f &&
+            t % 45 == 0)
+            press(e, "/Canvas/Controls/SpinnerButton");
     }
     // A full rage bar is spent on the giant, whom a raging blow costs twice as much.
     if (there && target->getComponent<DiraEnemyScript>() && t % 30 == 0) press(e, "/Canvas/Controls/RageButton");
