@@ -373,7 +373,7 @@ def enemy(name, pos, kind="brawler", heavy_hit=10, extra=()):
     color = [0.25, 0.25, 0.3, 1] if not gunman else [0.35, 0.3, 0.15, 1] if not raygun else [0.2, 0.3, 0.4, 1]
     children = [
         obj("Model", [comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0], color=color,
-                           figure="gunman" if gunman else "brawler")]),
+                           figure="raygunman" if raygun else "gunman" if gunman else "brawler")]),
         # The marker counts him while he stands; it also carries what the hero locks on to and
         # what starts the slow motion as a Spinner comes at him, so both end with his death.
         obj("Surrender", tag="Surrender", children=[
