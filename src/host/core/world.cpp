@@ -509,8 +509,20 @@ void World::runDueRoutines() {
 
 // ---- events
 
+// Most objects a touch reaches have no handler for it (the ground under a crowd, the walkers in a
+// detection volume): find that out without building a list of behaviours.
+bool World::hasHandler(const GameObject& to, HandlerBit which) const {
+    for (auto& c : to.components()) {
+        const ObjectSlot* s = objects::slotOf(c->id());
+        if (s && s->id == c->id() && (s->kinds & kKindBehaviour) &&
+            (static_cast<const Behaviour*>(c.get())->classInfo().handlers & which))
+            return true;
+    }
+    return false;
+}
+
 void World::sendTrigger(GameObject& to, Collider& other, HandlerBit which) {
-    if (!alive(&to) || !to.activeInHierarchy()) return;
+    if (!alive(&to) || !to.activeInHierarchy() || !hasHandler(to, which)) return;
     ObjectId otherId = other.id();
     for (auto* b : to.getComponents<Behaviour>()) {
         if (!(b->classInfo().handlers & which) || !resolve(b->id()) || !takesPart(b)) continue;
@@ -522,7 +534,7 @@ void World::sendTrigger(GameObject& to, Collider& other, HandlerBit which) {
 }
 
 void World::sendContact(GameObject& to, const Contact& c, HandlerBit which) {
-    if (!alive(&to) || !to.activeInHierarchy()) return;
+    if (!alive(&to) || !to.activeInHierarchy() || !hasHandler(to, which)) return;
     for (auto* b : to.getComponents<Behaviour>()) {
         if (!(b->classInfo().handlers & which) || !resolve(b->id()) || !takesPart(b)) continue;
         if (which == kContactBegins) b->contactBegins(c);

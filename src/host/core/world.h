@@ -295,6 +295,8 @@ public:
     void sendTrigger(GameObject& to, Collider& other, HandlerBit which);
     void sendContact(GameObject& to, const Contact& c, HandlerBit which);
     void sendTouched(GameObject& to);
+    // Whether a behaviour of the object handles that kind of event.
+    bool hasHandler(const GameObject& to, HandlerBit which) const;
     // Calls the parameterless method `name` on every behaviour of the object that has it.
     void sendAnimationEvent(GameObject& to, std::string_view name);
     bool callMethod(Behaviour* b, std::string_view name, const MethodArg& arg);

@@ -30,6 +30,10 @@ constexpr int kMaskMoving = kGroupRest | kGroupMoving | kGroupDynamic | kGroupTr
 constexpr int kMaskAll = kMaskMoving;
 constexpr int kMaskCharacter = kGroupMoving | kGroupDynamic | kGroupTrigger;
 
+// Shapes closer than this count as touching. Resting bodies sit within a few millimetres of what
+// they rest on; character controllers keep a small gap of their own.
+constexpr float kTouchSlop = 0.01f;
+
 inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -78,6 +82,8 @@ struct PhysicsBody {
     bool inWorld = false;
     std::size_t slot = 0;    // index in the owner's list
     std::size_t moveSlot = 0;  // 1 + its place among the moves being resolved, 0 when none
+    btDbvtNode* triggerLeaf = nullptr;  // a trigger kept out of Bullet's world: its leaf in ours
+    std::size_t triggerSlot = 0;
     Vec3 scale{1, 1, 1};     // the object's scale when the shape was built
     Vec3 centre{};           // collider centre, scaled
     btTransform offset = btTransform::getIdentity();  // shape frame in the object's frame
@@ -151,6 +157,19 @@ struct Physics::Impl {
     bool castRayAmong(const std::vector<btCollisionObject*>& among, const btVector3& from, const btVector3& to,
                       const BodyFilter& filter, RayResult& out) const;
 
+    // ---- triggers (triggers.cpp): volumes that no simulated body carries stay out of Bullet's
+    // world, in a tree of their own, and their overlaps are worked out directly.
+    btDbvt triggerTree;
+    std::vector<PhysicsBody*> triggers;
+    std::vector<Touch> triggerTouches;  // found at the start of the running step
+    static bool keptOutOfBullet(const PhysicsBody& b) { return b.trigger && !b.dynamic; }
+    void addTrigger(PhysicsBody& b);
+    void removeTrigger(PhysicsBody& b);
+    void moveTrigger(PhysicsBody& b);
+    void gatherTriggerTouches(std::vector<Touch>& out) const;
+    // Whether two shapes come within `slop` of each other.
+    bool shapesMeet(const btCollisionObject& a, const btCollisionObject& b, float slop) const;
+
     // ---- controller moves
     // Moves asked for while the every-frame handlers run wait here and are worked out together
     // when the handlers are done (or earlier, when anything asks the physics world a question).
@@ -163,6 +182,7 @@ struct Physics::Impl {
     std::vector<MoveRequest> pendingMoves;
     bool collectingMoves = false;
     void resolveMoves();
+    void keepCharacterBox(PhysicsBody& b);
     // Made on first use, with `workerThreads` threads (0: one per core).
     std::unique_ptr<WorkerPool> pool;
     unsigned workerThreads = 0;

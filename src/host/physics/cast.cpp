@@ -338,6 +338,13 @@ bool Physics::Impl::castRay(const btVector3& from, const btVector3& to, const Bo
     if ((to - from).length2() < 1e-12f) return false;
     RayWalk walk(from, to, filter);
     broadphase->rayTest(from, to, walk);
+    // The trigger volumes kept out of Bullet's world have a tree of their own.
+    struct Triggers : btDbvt::ICollide {
+        explicit Triggers(RayWalk& walk) : walk(walk) {}
+        void Process(const btDbvtNode* leaf) override { walk.consider(static_cast<PhysicsBody*>(leaf->data)->bt.get()); }
+        RayWalk& walk;
+    } triggersHit(walk);
+    if (triggerTree.m_root) btDbvt::rayTest(triggerTree.m_root, from, to, triggersHit);
     if (!walk.result.body) return false;
     out = walk.result;
     out.point = from.lerp(to, out.fraction);

@@ -242,7 +242,7 @@ void applyMove(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const 
     b.placedPos = t.position();
     b.placedRot = t.rotation();
     b.bt->setWorldTransform(m.bodyTransform(b, b.placedPos, b.placedRot));
-    m.world->updateSingleAabb(b.bt.get());
+    m.keepCharacterBox(b);
 
     for (const Hit& h : r.hits) {
         if (!h.body || !h.body->collider) continue;
@@ -351,6 +351,25 @@ void Physics::Impl::resolveMoves() {
     }
     for (const Job& j : jobs)
         if (j.body) j.body->moveSlot = 0;
+}
+
+// A walker crosses its broadphase box in a frame or two, and every new box is a search of both
+// trees for new pairs. Its box is kept a little wider than the capsule and renewed only once the
+// capsule leaves it: what reads the box (other walkers' sweeps, trigger volumes, Bullet's pairs
+// with rigid bodies) tests the capsule itself afterwards.
+void Physics::Impl::keepCharacterBox(PhysicsBody& b) {
+    constexpr float kRoom = 0.25f;
+    btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+    btVector3 mn, mx;
+    b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
+    if (!proxy) return;
+    const btVector3& lo = proxy->m_aabbMin;
+    const btVector3& hi = proxy->m_aabbMax;
+    if (mn.x() >= lo.x() && mn.y() >= lo.y() && mn.z() >= lo.z() && mx.x() <= hi.x() && mx.y() <= hi.y() &&
+        mx.z() <= hi.z())
+        return;
+    const btVector3 room(kRoom, kRoom, kRoom);
+    broadphase->setAabb(proxy, mn - room, mx + room, dispatcher.get());
 }
 
 WorkerPool& Physics::Impl::workers() {

@@ -17,10 +17,6 @@ namespace sc::host {
 
 namespace {
 
-// Manifold points closer than this count as touching. Resting bodies sit within a few
-// millimetres of what they rest on; character controllers keep a small gap of their own.
-constexpr float kTouchSlop = 0.01f;
-
 World* gCachedWorld = nullptr;
 Physics* gCachedPhysics = nullptr;
 
@@ -58,7 +54,7 @@ Physics::Impl::~Impl() {
     for (auto& b : bodies) {
         if (b->collider && b->collider->body == b.get()) b->collider->body = nullptr;
         if (b->rigid && b->rigid->body == b.get()) b->rigid->body = nullptr;
-        if (b->inWorld) world->removeRigidBody(b->bt.get());
+        removeFromWorld(*b);
     }
     bodies.clear();
 }
@@ -82,12 +78,7 @@ void Physics::Impl::makeWorld() {
 
 // A fresh Bullet world for a new scene; bodies of objects kept across loads move into it.
 void Physics::Impl::resetWorld() {
-    for (auto& b : bodies)
-        if (b->inWorld) {
-            world->removeRigidBody(b->bt.get());
-            b->inWorld = false;
-            --inWorldCount;
-        }
+    for (auto& b : bodies) removeFromWorld(*b);
     world.reset();
     solver.reset();
     broadphase.reset();
@@ -369,6 +360,12 @@ PhysicsBody* Physics::Impl::buildStandIn(RigidBody& rb) {
 
 void Physics::Impl::addToWorld(PhysicsBody& b) {
     if (b.inWorld) return;
+    if (keptOutOfBullet(b)) {
+        addTrigger(b);
+        b.inWorld = true;
+        ++inWorldCount;
+        return;
+    }
     world->addRigidBody(b.bt.get(), b.group, b.mask);
     if (b.dynamic || (b.kinematic && !b.character)) b.bt->forceActivationState(DISABLE_DEACTIVATION);
     if (!b.dynamic) b.bt->setGravity(btVector3(0, 0, 0));
@@ -378,7 +375,8 @@ void Physics::Impl::addToWorld(PhysicsBody& b) {
 
 void Physics::Impl::removeFromWorld(PhysicsBody& b) {
     if (!b.inWorld) return;
-    world->removeRigidBody(b.bt.get());
+    if (b.triggerLeaf) removeTrigger(b);
+    else world->removeRigidBody(b.bt.get());
     b.inWorld = false;
     --inWorldCount;
 }
@@ -400,6 +398,7 @@ void Physics::Impl::destroy(PhysicsBody* b) {
 void Physics::Impl::purge(ObjectId colliderId) {
     std::erase_if(touching, [&](const Touch& t) { return t.lo == colliderId || t.hi == colliderId; });
     std::erase_if(characterHits, [&](const Touch& t) { return t.lo == colliderId || t.hi == colliderId; });
+    std::erase_if(triggerTouches, [&](const Touch& t) { return t.lo == colliderId || t.hi == colliderId; });
 }
 
 // A resting collider whose object moved: from now on it follows its object.
@@ -434,7 +433,9 @@ void Physics::Impl::syncFromObjects() {
             if (!b.kinematic) promote(b);
             b.bt->setWorldTransform(wt);
         }
-        world->updateSingleAabb(b.bt.get());
+        if (b.triggerLeaf) moveTrigger(b);
+        else if (b.character) keepCharacterBox(b);
+        else world->updateSingleAabb(b.bt.get());
     }
 }
 
@@ -498,6 +499,7 @@ std::vector<Touch> Physics::Impl::gatherTouches() const {
         out.push_back(t);
     }
     out.insert(out.end(), characterHits.begin(), characterHits.end());
+    out.insert(out.end(), triggerTouches.begin(), triggerTouches.end());
     std::stable_sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.samePair(y); }),
               out.end());
@@ -607,6 +609,9 @@ void Physics::physicsStep(World& world, float step) {
     Impl& m = *impl_;
     m.resolveMoves();
     m.syncFromObjects();
+    // Where things stand as the step begins, which is what Bullet's own pairs see too.
+    m.triggerTouches.clear();
+    m.gatherTriggerTouches(m.triggerTouches);
     m.world->stepSimulation(step, 0, step);
     m.writeBack();
     moveShoved(step);

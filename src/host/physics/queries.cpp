@@ -118,6 +118,18 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 centre, float radius, LayerMa
     OverlapCollector cb(mask, includeTriggers);
     cb.probe = &probe;
     impl_->world->contactTest(&probe, cb);
+    if (includeTriggers && impl_->triggerTree.m_root) {
+        struct Near : btDbvt::ICollide {
+            void Process(const btDbvtNode* leaf) override { found.push_back(static_cast<PhysicsBody*>(leaf->data)); }
+            std::vector<PhysicsBody*> found;
+        } near;
+        const btVector3 r(radius, radius, radius);
+        impl_->triggerTree.collideTV(impl_->triggerTree.m_root, btDbvtVolume::FromMM(toBt(centre) - r, toBt(centre) + r), near);
+        for (PhysicsBody* b : near.found)
+            if (b->collider && onMask(*b, mask) && impl_->shapesMeet(probe, *b->bt, 0) &&
+                std::find(cb.found.begin(), cb.found.end(), b->collider) == cb.found.end())
+                cb.found.push_back(b->collider);
+    }
     return cb.found;
 }
 

@@ -1,0 +1,115 @@
+// Trigger volumes answer their overlaps themselves: spheres, capsules and boxes against one
+// another, turned or not, touching from just inside the touching distance and not from just
+// outside it; other shapes through Bullet. What a behaviour sees is the entry event.
+#include <cmath>
+
+#include "physics/physics_fixture.h"
+
+namespace sc::test {
+namespace {
+
+struct Shape {
+    ShapeKind kind;
+    Vec3 size;     // box
+    float radius;  // sphere, capsule
+    float height;  // capsule
+    Vec3 euler;    // turn of the object, degrees
+};
+
+Shape sphere(float r) { return {ShapeKind::Sphere, {}, r, 0, {}}; }
+Shape capsule(float r, float h, Vec3 euler = {}) { return {ShapeKind::Capsule, {}, r, h, euler}; }
+Shape box(Vec3 size, Vec3 euler = {}) { return {ShapeKind::Box, size, 0, 0, euler}; }
+
+struct Case {
+    const char* what;
+    Shape volume;       // the trigger, at the origin
+    Shape other;        // along +x
+    float reach;        // how far along x `other` sits when the two surfaces just meet
+    bool otherIsTrigger;
+};
+
+class Triggers : public PhysicsScene, public ::testing::WithParamInterface<Case> {
+protected:
+    GameObject* make(const char* name, const Shape& s, Vec3 at, bool trigger) {
+        GameObject* o = engine.spawn(name);
+        o->transform().setPosition(at);
+        o->transform().setEulerAngles(s.euler);
+        auto* c = o->addComponent<Collider>();
+        c->shape = s.kind;
+        c->size = s.size;
+        c->radius = s.radius;
+        c->height = s.height;
+        c->isTrigger = trigger;
+        return o;
+    }
+};
+
+TEST_P(Triggers, TouchWithinTheTouchingDistanceAndNotBeyond) {
+    const Case& c = GetParam();
+    GameObject* volume = make("Volume", c.volume, {0, 0, 0}, true);
+    PhysicsProbe* v = probe(volume);
+    GameObject* near = make("Near", c.other, {c.reach + 0.005f, 0, 0}, c.otherIsTrigger);
+    // Every shape here is the same on both sides of the plane x = 0, so the reach holds on the
+    // other side too.
+    make("Far", c.other, {-(c.reach + 0.05f), 0, 0}, c.otherIsTrigger);
+    PhysicsProbe* n = probe(near);
+    steps(1);
+    EXPECT_EQ(v->count("enter Near"), 1) << c.what;
+    EXPECT_EQ(n->count("enter Volume"), 1) << c.what;
+    EXPECT_EQ(v->count("enter Far"), 0) << c.what;
+
+    // Deep inside counts too.
+    near->transform().setPosition({0.01f, 0, 0});
+    steps(1);
+    EXPECT_EQ(v->count("stay Near"), 1) << c.what;
+}
+
+const float kDiagonal = std::sqrt(0.5f);  // half the diagonal of a unit square
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Triggers,
+    ::testing::Values(
+        Case{"sphere and sphere", sphere(1), sphere(0.5f), 1.5f, false},
+        Case{"sphere and upright capsule", sphere(1), capsule(0.25f, 1), 1.25f, false},
+        Case{"sphere and capsule lying along x", sphere(1), capsule(0.25f, 1, {0, 0, 90}), 1.5f, false},
+        Case{"sphere and box turned 45 degrees", sphere(1), box({1, 1, 1}, {0, 45, 0}), 1 + kDiagonal, false},
+        Case{"box and sphere", box({2, 2, 2}), sphere(0.5f), 1.5f, false},
+        Case{"capsule and capsule", capsule(0.5f, 2), capsule(0.25f, 1), 0.75f, false},
+        Case{"capsule and box (through Bullet)", capsule(0.5f, 2), box({1, 1, 1}), 1.0f, false},
+        Case{"box and box (through Bullet)", box({2, 2, 2}), box({1, 1, 1}), 1.5f, false},
+        Case{"two trigger spheres", sphere(1), sphere(0.5f), 1.5f, true}),
+    [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
+
+// A volume that moves with its object, found by a moving walker, then switched off and on.
+TEST_F(PhysicsScene, ControllerWalksIntoAVolumeThatFollowsItsObject) {
+    floor();
+    GameObject* holder = engine.spawn("Holder");
+    GameObject* zone = sphere("Zone", {0, 1, 0}, 1.0f, true);
+    zone->setParent(holder);
+    PhysicsProbe* z = probe(zone);
+    GameObject* walker = engine.spawn("Walker");
+    walker->transform().setPosition({5, 0, 0});
+    auto* cc = walker->addComponent<CharacterController>();
+    cc->radius = 0.4f;
+    cc->height = 1.8f;
+    cc->center = {0, 0.9f, 0};
+    steps(2);
+    EXPECT_EQ(z->count("enter Walker"), 0);
+    holder->transform().setPosition({4, 0, 0});  // the volume comes to the walker
+    steps(1);
+    EXPECT_EQ(z->count("enter Walker"), 1);
+    zone->getComponent<Collider>()->setEnabled(false);
+    steps(1);
+    zone->getComponent<Collider>()->setEnabled(true);
+    steps(1);
+    EXPECT_EQ(z->count("enter Walker"), 2);
+    // Rays still find the volume, and overlap queries too.
+    auto hit = physics().raycast({4, 1, -5}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object, zone);
+    auto found = physics().overlapSphere({4, 1, 0}, 0.1f);
+    EXPECT_NE(std::find(found.begin(), found.end(), zone->getComponent<Collider>()), found.end());
+}
+
+}  // namespace
+}  // namespace sc::test
