@@ -98,8 +98,10 @@ int run(const RunOptions& o) {
         if (o.autoplay) bot.step(engine);
         if (o.monkey) {
             monkey.step(engine);
-            if (f > 0 && f % 100000 == 0)
+            if (f > 0 && f % 100000 == 0) {
                 std::printf("monkey: frame %ld in %s, resident memory %.1f MB\n", f, engine.world().sceneName.c_str(), residentMb());
+                std::fflush(stdout);
+            }
         }
         const float dt = script.frameTime(o.frameTime);
         recording.capture(engine, frame, dt);

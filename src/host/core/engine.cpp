@@ -143,7 +143,13 @@ public:
                 progress_ = 0.9f * static_cast<float>(elapsed / minSeconds);
                 return false;
             }
-            result_ = future_.get();
+            try {
+                result_ = future_.get();
+            } catch (const std::exception& e) {
+                // Out of memory on the loading thread, say: the load fails, the game goes on.
+                result_ = std::make_shared<PreparedScene>();
+                result_->problems.push_back("scenes/" + name_ + ".json: /: expected a scene that can be loaded (" + e.what() + ")");
+            }
             progress_ = 0.9f;
             if (!result_->ok()) {
                 failed_ = true;
@@ -295,6 +301,9 @@ void Engine::switchTo(const std::shared_ptr<PreparedScene>& scene) {
         s->sceneStarted(world_, i < scene->subsystemData.size() ? scene->subsystemData[i] : none);
         ++i;
     }
+    // Built and started: of all it was, only the descriptions that objects point at stay.
+    scene->json = nlohmann::json();
+    scene->subsystemData.clear();
 }
 
 void Engine::requestSceneLoad(std::string_view name) {
