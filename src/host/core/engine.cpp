@@ -286,7 +286,10 @@ void Engine::switchTo(const std::shared_ptr<PreparedScene>& scene) {
         for (const GameObject* c : o->children()) self(self, c);
     };
     for (const GameObject* r : world_.roots()) walk(walk, r);
-    std::erase_if(scenes_, [&held](const std::shared_ptr<PreparedScene>& s) { return !held.count(s->blueprint.get()); });
+    // A scene loaded again shares its blueprint with the earlier loads: one entry holds it.
+    std::erase_if(scenes_, [&held, &scene](const std::shared_ptr<PreparedScene>& s) {
+        return !held.count(s->blueprint.get()) || s->blueprint == scene->blueprint;
+    });
     scenes_.push_back(scene);
     world_.sceneName = scene->name;
     ++world_.sceneGeneration;

@@ -58,6 +58,20 @@ std::shared_ptr<PreparedScene> Content::prepareText(std::string_view text, std::
     auto parsed = parseJson(text, p->fileName, p->problems);
     if (!parsed) return p;
     p->json = std::move(*parsed);
+    // The same file loaded again (a restart, the menu once more) gets the blueprint it had, so
+    // that objects kept across loads from many loads of one scene share one description.
+    std::shared_ptr<Blueprint> same;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = lastBlueprints_.find(p->fileName); it != lastBlueprints_.end() && it->second.text == text)
+            same = it->second.blueprint.lock();
+    }
+    if (same) {
+        // Outside the lock: the subsystems' preparation reads templates through it.
+        p->blueprint = std::move(same);
+        prepareSubsystems(*p, forSubsystems);
+        return p;
+    }
     Checker check(*this, p->fileName, false);
     auto bp = std::make_shared<Blueprint>();
     try {
@@ -97,6 +111,8 @@ std::shared_ptr<PreparedScene> Content::prepareText(std::string_view text, std::
     if (p->ok()) {
         own(bp->roots, bp.get());
         p->blueprint = bp;
+        std::lock_guard lock(mutex_);
+        lastBlueprints_[p->fileName] = {std::string(text), bp};
     }
     prepareSubsystems(*p, forSubsystems);
     return p;

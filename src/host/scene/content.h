@@ -99,6 +99,11 @@ private:
     std::map<std::string, std::vector<std::string>, std::less<>> brokenTemplates_;
     std::map<std::string, std::thread::id, std::less<>> loadingTemplates_;  // being read, by whom
     std::condition_variable templateLoaded_;
+    struct LastBlueprint {
+        std::string text;
+        std::weak_ptr<Blueprint> blueprint;
+    };
+    std::map<std::string, LastBlueprint, std::less<>> lastBlueprints_;  // by file name
 };
 
 }  // namespace sc::host
