@@ -4,6 +4,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/render_bench
 //
+// The game's own settings are the cases marked default; the others show what each setting costs
+// (scale 0 draws the 3D picture at the window's full size).
+//
 // The time counted is the renderer's draw and the wait for the GL to finish it; the game's own
 // frame (physics, behaviours) runs between draws but is timed by levels_bench, not here. The
 // variants without multisampling or shadows show what each costs.
@@ -47,7 +50,8 @@ struct Window {
     }
 };
 
-// Arguments: width, height, multisampling samples, shadow map size.
+// Arguments: width, height, multisampling samples, shadow map size, most pixels of the 3D picture;
+// -1 in the last three keeps the game's default.
 void BM_DrawLevel10(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Window win(w, h);
@@ -68,8 +72,9 @@ void BM_DrawLevel10(benchmark::State& state) {
         return;
     }
     render::WorldPass::Quality q;
-    q.samples = static_cast<int>(state.range(2));
-    q.shadowSize = static_cast<int>(state.range(3));
+    if (state.range(2) >= 0) q.samples = static_cast<int>(state.range(2));
+    if (state.range(3) >= 0) q.shadowSize = static_cast<int>(state.range(3));
+    if (state.range(4) >= 0) q.maxPixels = static_cast<long>(state.range(4));
     renderer.worldPass().setQuality(q);
     engine.runFor(1);
     for (int i = 0; i < 10; ++i) renderer.draw(engine, w, h);  // targets made, caches warm
@@ -90,12 +95,17 @@ void BM_DrawLevel10(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(renderer.worldPass().lastDrawCalls());
 }
 BENCHMARK(BM_DrawLevel10)
-    ->ArgNames({"w", "h", "msaa", "shadow"})
-    ->Args({1280, 720, 4, 2048})
-    ->Args({1920, 1080, 4, 2048})
-    ->Args({1920, 1080, 0, 2048})
-    ->Args({1920, 1080, 4, 0})
-    ->Args({1920, 1080, 0, 1024})
+    ->ArgNames({"w", "h", "msaa", "shadow", "pixels"})
+    ->Args({1280, 720, -1, -1, -1})  // default
+    ->Args({1920, 1080, -1, -1, -1})  // default
+    ->Args({1280, 720, 4, 2048, 0})
+    ->Args({1920, 1080, 4, 2048, 0})
+    ->Args({1920, 1080, 4, 2048, 1280 * 720})
+    ->Args({1920, 1080, 0, 2048, 1280 * 720})
+    ->Args({1920, 1080, 0, 1024, 1280 * 720})
+    ->Args({1920, 1080, 0, 1024, 960 * 540})
+    ->Args({1920, 1080, 2, 1024, 960 * 540})
+    ->Args({1920, 1080, 4, 0, 1280 * 720})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);

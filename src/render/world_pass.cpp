@@ -310,6 +310,9 @@ WorldPass::~WorldPass() {
     if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
     if (msColor_) glDeleteRenderbuffers(1, &msColor_);
     if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     for (GLuint p : {lit_, depth_, sky_, sprite_, flat_})
@@ -353,7 +356,22 @@ const GpuMesh* WorldPass::figureMesh(const Figure& fig) {
     return &(figureMeshes_[fig.name] = upload(m));
 }
 
-void WorldPass::ensureTargets(int width, int height) {
+void WorldPass::ensureTargets(int width, int height, bool scaled) {
+    if (scaled && (width != sceneW_ || height != sceneH_)) {
+        if (!sceneFbo_) glGenFramebuffers(1, &sceneFbo_);
+        if (!sceneColor_) glGenRenderbuffers(1, &sceneColor_);
+        if (!sceneDepth_) glGenRenderbuffers(1, &sceneDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) quality_.maxPixels = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        sceneW_ = width, sceneH_ = height;
+    }
     const int samples = std::clamp(quality_.samples, 0, std::max(0, static_cast<int>(maxSamples_)));
     if (samples > 1 && (width != targetW_ || height != targetH_ || samples != targetSamples_)) {
         if (!msFbo_) glGenFramebuffers(1, &msFbo_);
@@ -1008,7 +1026,17 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
         drawFlash(world, width, height);
         return;
     }
-    ensureTargets(width, height);
+    // A window bigger than the picture's budget gets the 3D picture drawn smaller and stretched
+    // to it; the screens drawn over it stay at the window's size, so their text stays sharp.
+    int sw = width, sh = height;
+    if (quality_.maxPixels > 0 && static_cast<long>(width) * height > quality_.maxPixels) {
+        const double k = std::sqrt(static_cast<double>(quality_.maxPixels) / (static_cast<double>(width) * height));
+        sw = std::max(1, static_cast<int>(width * k)), sh = std::max(1, static_cast<int>(height * k));
+    }
+    const bool scaled = sw != width || sh != height;
+    ensureTargets(sw, sh, scaled);
+    const GLuint plainTarget = scaled && quality_.maxPixels > 0 ? sceneFbo_ : 0;
+    if (!plainTarget) sw = width, sh = height;
     ensureCity(world);
 
     Frame f;
@@ -1036,8 +1064,8 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     const bool shadows = quality_.shadowSize > 0 && shadowTex_;
     if (shadows) shadowPass(f);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, targetSamples_ > 1 ? msFbo_ : 0);
-    glViewport(0, 0, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetSamples_ > 1 ? msFbo_ : plainTarget);
+    glViewport(0, 0, sw, sh);
     glClearColor(kHaze.x, kHaze.y, kHaze.z, 1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -1100,10 +1128,17 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     glFrontFace(GL_CCW);
     if (targetSamples_ > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plainTarget);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+    if (plainTarget) {
+        // Multisampled pixels cannot be stretched in one blit: they are resolved above first.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, plainTarget);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);  // the screens are laid out over the whole window
     drawFlash(world, width, height);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);

@@ -61,8 +61,13 @@ public:
 
     // Settings a benchmark or a slow machine may change.
     struct Quality {
-        int samples = 4;         // multisampling; 0 or 1 draws straight to the window
-        int shadowSize = 2048;   // texels along a side of the sun's shadow map; 0: no shadows
+        // Chosen to keep a software GL near its frame budget: multisampling costs as much as the
+        // rest of the picture there, and a 1024 map still gives 8 cm texels over the sun's box.
+        int samples = 0;         // multisampling; 0 or 1 draws without it
+        int shadowSize = 1024;   // texels along a side of the sun's shadow map; 0: no shadows
+        // The 3D picture is drawn at most this many pixels and stretched to the window, so a big
+        // window costs no more than a middling one; 0 draws at the window's own size.
+        long maxPixels = 1280L * 720;
     };
     void setQuality(Quality q);
     const Quality& quality() const { return quality_; }
@@ -77,7 +82,7 @@ private:
     struct Burst;
     struct Frame;
 
-    void ensureTargets(int width, int height);
+    void ensureTargets(int width, int height, bool scaled);
     void ensureCity(host::World& world);
     void gather(host::World& world, Frame& f);
     void notice(host::World& world, Frame& f);
@@ -108,9 +113,11 @@ private:
     } lu_, du_;
     GpuMesh box_, sphere_, capsule_, plane_, bowl_, sprites_, lines_, fullscreen_;
 
-    // The multisampled target and the shadow map.
+    // The multisampled target, the smaller-than-window target and the shadow map.
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
     int targetW_ = 0, targetH_ = 0, targetSamples_ = 0;
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneW_ = 0, sceneH_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowBuilt_ = 0;
 
