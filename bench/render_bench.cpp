@@ -106,6 +106,7 @@ BENCHMARK(BM_DrawLevel10)
     ->Args({1920, 1080, 0, 1024, 960 * 540})
     ->Args({1920, 1080, 2, 1024, 960 * 540})
     ->Args({1920, 1080, 4, 0, 1280 * 720})
+    ->Args({1920, 1080, 0, 0, 1280 * 720})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);

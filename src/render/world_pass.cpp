@@ -28,7 +28,7 @@ namespace {
 constexpr int kMaxParts = 32;
 constexpr int kMaxPointLights = 8;
 constexpr float kShadowHalf = 42;   // metres of ground the sun's shadow map covers each way
-constexpr float kCityTile = 40;     // metres per side of the city's culling tiles
+constexpr float kCityTile = 20;     // metres per side of the city's culling tiles
 const Vec3 kZenith{0.22f, 0.42f, 0.78f};
 const Vec3 kHaze{0.74f, 0.82f, 0.9f};
 
