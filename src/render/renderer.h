@@ -44,24 +44,12 @@ public:
     void drawStick(Vec3 centre, float radius, Vec3 knob, int width, int height);
 
 private:
-    struct Mesh {
-        GLuint vao = 0, vbo = 0;
-        GLsizei count = 0;
-        GLenum mode = GL_TRIANGLES;
-    };
-    Mesh makeMesh(const std::vector<float>& posNormal, GLenum mode = GL_TRIANGLES);
     void drawWorld(host::Engine& engine, int width, int height);
-    void drawMesh(const Mesh& mesh, const Mat4& model, Color color);
 
     bool ready_ = false;
     std::string error_;
-    GLuint solid_ = 0;
-    GLint solidModel_ = -1, solidColor_ = -1;
-    Mesh box_, sphere_, capsule_, plane_, line_, quad_;
-    Mat4 viewProj_;
     std::unique_ptr<ScreenPass> screen_;
     std::unique_ptr<WorldPass> worldPass_;  // the 3D picture (world_pass.h)
-    int width_ = 0, height_ = 0;
     double interstitialUntil_ = 0;
 };
 

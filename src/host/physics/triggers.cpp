@@ -16,8 +16,8 @@ namespace {
 
 // A sphere or capsule as the segment its surface keeps `radius` from.
 struct Core {
-    btVector3 a, b;
-    float radius;
+    btVector3 a{0, 0, 0}, b{0, 0, 0};
+    float radius = 0;
 };
 
 bool coreOf(const btCollisionObject& co, Core& out) {
