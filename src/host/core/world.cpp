@@ -317,9 +317,13 @@ void World::tagIndexAdd(GameObject* o) {
     list.push_back(o);
 }
 
-void World::tagIndexRemove(GameObject* o) {
+void World::tagIndexRemove(GameObject* o) { tagIndexRemove(o, o->tag()); }
+
+// Swaps the object out of its tag's list by the slot it keeps, so removal costs the same
+// whatever the list's length.
+void World::tagIndexRemove(GameObject* o, const std::string& tag) {
     if (o->tagSlot == kNoSlot) return;
-    auto& list = byTag_[o->tag()];
+    auto& list = byTag_[tag];
     std::size_t slot = o->tagSlot;
     if (slot < list.size() && list[slot] == o) {
         list[slot] = list.back();
@@ -331,14 +335,7 @@ void World::tagIndexRemove(GameObject* o) {
 
 void World::tagChanged(GameObject* o, const std::string& oldTag) {
     if (!o->activeInHierarchy() || o->tagSlot == kNoSlot) return;
-    auto& list = byTag_[oldTag];
-    std::size_t slot = o->tagSlot;
-    if (slot < list.size() && list[slot] == o) {
-        list[slot] = list.back();
-        list[slot]->tagSlot = slot;
-        list.pop_back();
-    }
-    o->tagSlot = kNoSlot;
+    tagIndexRemove(o, oldTag);
     tagIndexAdd(o);
 }
 

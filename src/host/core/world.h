@@ -332,6 +332,7 @@ private:
     void stoppedLive(Behaviour* b);
     void tagIndexAdd(GameObject* o);
     void tagIndexRemove(GameObject* o);
+    void tagIndexRemove(GameObject* o, const std::string& tag);
     void flushFirstFrames();
     void runDueCalls();
     void runDueRoutines();

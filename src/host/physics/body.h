@@ -127,6 +127,7 @@ struct Physics::Impl {
     void reconcile(GameObject& o);
     PhysicsBody* build(Collider* c, RigidBody* rb, bool movedBefore);
     PhysicsBody* buildStandIn(RigidBody& rb);
+    PhysicsBody* finish(std::unique_ptr<PhysicsBody> b, const RigidBody* rb, Collider* c);
     void addToWorld(PhysicsBody& b);
     void removeFromWorld(PhysicsBody& b);
     void destroy(PhysicsBody* b);

@@ -297,7 +297,13 @@ PhysicsBody* Physics::Impl::build(Collider* c, RigidBody* rb, bool movedBefore) 
     if (b->kinematic && !b->character)
         flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
     b->bt->setCollisionFlags(flags);
-    if (b->dynamic) {
+    return finish(std::move(b), rb, c);
+}
+
+// What every new body shares: its rigid body's drag, rotation and gravity, its place where its
+// object stands, its slot, and its entry in the Bullet world.
+PhysicsBody* Physics::Impl::finish(std::unique_ptr<PhysicsBody> b, const RigidBody* rb, Collider* c) {
+    if (b->dynamic && rb) {
         const float step = time::fixedStep();
         b->bt->setDamping(dampingFor(rb->drag, step), dampingFor(rb->angularDrag, step));
         if (rb->freezeRotation) b->bt->setAngularFactor(0);
@@ -314,7 +320,7 @@ PhysicsBody* Physics::Impl::build(Collider* c, RigidBody* rb, bool movedBefore) 
     PhysicsBody* raw = b.get();
     raw->slot = bodies.size();
     bodies.push_back(std::move(b));
-    c->body = raw;
+    if (c) c->body = raw;
     addToWorld(*raw);
     return raw;
 }
@@ -339,23 +345,7 @@ PhysicsBody* Physics::Impl::buildStandIn(RigidBody& rb) {
     if (b->kinematic)
         b->bt->setCollisionFlags((b->bt->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                  btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (b->dynamic) {
-        const float step = time::fixedStep();
-        b->bt->setDamping(dampingFor(rb.drag, step), dampingFor(rb.angularDrag, step));
-        if (rb.freezeRotation) b->bt->setAngularFactor(0);
-        if (!rb.useGravity) b->bt->setFlags(b->bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    }
-    Transform& t = rb.transform();
-    b->placedPos = t.position();
-    b->placedRot = t.rotation();
-    btTransform wt = bodyTransform(*b, b->placedPos, b->placedRot);
-    b->bt->setWorldTransform(wt);
-    b->bt->setInterpolationWorldTransform(wt);
-    PhysicsBody* raw = b.get();
-    raw->slot = bodies.size();
-    bodies.push_back(std::move(b));
-    addToWorld(*raw);
-    return raw;
+    return finish(std::move(b), &rb, nullptr);
 }
 
 void Physics::Impl::addToWorld(PhysicsBody& b) {
