@@ -255,7 +255,9 @@ def magic_effects():
         if lasts:
             comps.append(comp("SelfDeactivate", seconds=lasts))
         if n in EFFECT_REACH:
-            comps += [comp("Collider", shape="Sphere", radius=EFFECT_REACH[n], isTrigger=True), comp("MagicStrike")]
+            # The reach meets the characters inside it as contacts: it strikes them, pushing none.
+            comps += [comp("Collider", shape="Sphere", radius=EFFECT_REACH[n], isTrigger=True,
+                           contactWithCharacters=True), comp("MagicStrike")]
         # Each effect also tells the log what it touches.
         comps.append(comp("MagicDetect"))
         effects.append(obj("Effect%d" % n, comps, active=False, layer=layer("Ignore Raycast"), position=[0, 1, 2.5]))

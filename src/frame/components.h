@@ -32,6 +32,11 @@ public:
 
     ShapeKind shape = ShapeKind::Box;
     bool isTrigger = false;
+    // A trigger volume that meets only the character controllers inside it, and tells both
+    // sides of each touch as a contact (begins, stays, ends) the way two solid colliders touch,
+    // while pushing and blocking nothing: the reach of a magic effect, whose listeners wait for
+    // what it strikes. Ignored on a collider that is not a trigger.
+    bool contactWithCharacters = false;
     Vec3 center{};
     Vec3 size{1, 1, 1};     // box
     float radius = 0.5f;    // sphere, capsule

@@ -1,5 +1,5 @@
-// The reach of a magic effect: a trigger volume on the effect object. Every enemy it reaches
-// while the effect is on dies by magic, through the enemy's own named method (`MagicDeath`),
+// The reach of a magic effect: a trigger volume on the effect object, which in the levels meets
+// the characters inside it as contacts. Every enemy it reaches while the effect is on dies by magic, through the enemy's own named method (`MagicDeath`),
 // which the scene names here as it names any other binding.
 #pragma once
 
@@ -20,6 +20,10 @@ public:
     }
 
     void triggerEntered(Collider& other) override;
+    void contactBegins(const Contact& c) override;
+
+private:
+    void strike(GameObject& struck);
 };
 
 }  // namespace sc

@@ -256,7 +256,8 @@ TEST_F(HeroKit, APunchedEnemyIsThrownBackButNotThroughAWall) {
 }
 
 // Every one of the twelve magic attacks is chosen through the chooser panel and pressed on
-// screen; the effect it sets going kills an enemy within its reach.
+// screen; the effect it sets going kills an enemy within its reach, and its detector tells the
+// log whom it met.
 TEST_F(HeroKit, EachMagicAttackChosenOnTheChooserKillsAnEnemyInItsReach) {
     for (int attack = 1; attack <= 12; ++attack) {
         SCOPED_TRACE("attack " + std::to_string(attack));
@@ -272,9 +273,11 @@ TEST_F(HeroKit, EachMagicAttackChosenOnTheChooserKillsAnEnemyInItsReach) {
         engine.frame();
         ASSERT_TRUE(shown(set));
         const std::size_t markers = scene::countWithTag(tags::Surrender);
+        engine.recorder().clear();
         engine.click(set + "/Attack" + std::to_string(attack));
         EXPECT_TRUE(until([&] { return enemy->getComponent<EnemyScript>()->death; }, 2.5f));
         EXPECT_EQ(scene::countWithTag(tags::Surrender), markers - 1);
+        EXPECT_EQ(engine.recorder().countLog("O yes Enemy1"), 1);
         EXPECT_EQ(time::scale(), 1.0f) << "a magic death changes no camera and no speed";
     }
 }

@@ -111,5 +111,39 @@ TEST_F(PhysicsScene, ControllerWalksIntoAVolumeThatFollowsItsObject) {
     EXPECT_NE(std::find(found.begin(), found.end(), zone->getComponent<Collider>()), found.end());
 }
 
+// The reach of a magic effect: a volume that characters touch as a solid and nothing else
+// touches. A walker crosses it unhindered, and both sides hear one contact begin and end; the
+// solid body, the rigid ball and the trigger inside it hear nothing and are left where they are.
+TEST_F(PhysicsScene, AVolumeMeetsTheCharactersInItAsContactsAndNothingElse) {
+    floor();
+    GameObject* zone = sphere("Zone", {0, 1, 0}, 2.0f, true);
+    zone->getComponent<Collider>()->contactWithCharacters = true;
+    PhysicsProbe* z = probe(zone);
+    box("Crate", {0, 0.5f, 1});
+    GameObject* ball = sphere("Ball", {-1, 0.3f, -1}, 0.3f);
+    body(ball);
+    sphere("Sensor", {0, 1, 0}, 0.5f, true);
+    GameObject* walker = engine.spawn("Walker");
+    walker->transform().setPosition({4, 0, 0});
+    auto* cc = walker->addComponent<CharacterController>();
+    cc->radius = 0.4f;
+    cc->height = 1.8f;
+    cc->center = {0, 0.9f, 0};
+    PhysicsProbe* w = probe(walker);
+    for (int i = 0; i < 80; ++i) {
+        cc->simpleMove({-5, 0, 0});
+        steps(1);
+    }
+    EXPECT_LT(walker->transform().position().x, -3.0f) << "walked through the volume";
+    EXPECT_EQ(z->count("begin Walker"), 1);
+    EXPECT_EQ(z->count("end Walker"), 1);
+    EXPECT_GT(z->count("touch Walker"), 0);
+    EXPECT_EQ(w->count("begin Zone"), 1);
+    EXPECT_EQ(w->count("enter Zone"), 0);
+    EXPECT_EQ(z->events.size(), std::size_t(z->count("begin Walker") + z->count("touch Walker") + z->count("end Walker")))
+        << "the crate, the ball and the sensor are not met";
+    EXPECT_NEAR(ball->transform().position().x, -1, 0.01f) << "the ball is not pushed";
+}
+
 }  // namespace
 }  // namespace sc::test

@@ -78,6 +78,7 @@ struct PhysicsBody {
     bool dynamic = false;    // moved by the simulation, placement written back
     bool kinematic = false;  // follows its object
     bool trigger = false;
+    bool characterContacts = false;  // a trigger that meets characters as a solid: see Collider
     bool character = false;
     bool inWorld = false;
     std::size_t slot = 0;    // index in the owner's list

@@ -267,8 +267,9 @@ PhysicsBody* Physics::Impl::build(Collider* c, RigidBody* rb, bool movedBefore) 
         b->trigger = c->isTrigger;
         b->kinematic = !b->dynamic && (rb || b->trigger || movedBefore);
         if (b->trigger) {
+            b->characterContacts = c->contactWithCharacters;
             b->group = kGroupTrigger;
-            b->mask = kMaskAll;
+            b->mask = b->characterContacts ? kGroupCharacter : kMaskAll;
         } else if (b->dynamic) {
             b->group = kGroupDynamic;
             b->mask = kMaskAll;

@@ -139,6 +139,8 @@ struct Collect : btDbvt::ICollide {
     std::vector<const btDbvtNode*>& out;
 };
 
+// A touch of a trigger. One that meets characters as a solid makes a contact, which carries the
+// character's centre as its point and the line between the two centres as its normal.
 Touch triggerTouch(const PhysicsBody& a, const PhysicsBody& b) {
     Touch t;
     const bool aLow = a.colliderId < b.colliderId;
@@ -148,7 +150,14 @@ Touch triggerTouch(const PhysicsBody& a, const PhysicsBody& b) {
     t.hi = hi.colliderId;
     t.loObject = lo.collider;
     t.hiObject = hi.collider;
-    t.trigger = true;
+    t.trigger = !a.characterContacts && !b.characterContacts;
+    if (!t.trigger) {
+        const btVector3 loAt = lo.bt->getWorldTransform().getOrigin();
+        const btVector3 hiAt = hi.bt->getWorldTransform().getOrigin();
+        t.point = fromBt(a.character ? a.bt->getWorldTransform().getOrigin() : b.bt->getWorldTransform().getOrigin());
+        const btVector3 apart = loAt - hiAt;
+        t.normal = apart.length2() > 1e-12f ? fromBt(apart.normalized()) : Vec3::up();
+    }
     return t;
 }
 
@@ -181,6 +190,7 @@ void Physics::Impl::gatherTriggerTouches(std::vector<Touch>& out) const {
         for (const btDbvtNode* leaf : near) {
             auto* other = static_cast<const PhysicsBody*>(leaf->data);
             if (other->colliderId <= t->colliderId || !other->collider) continue;
+            if (!(other->group & t->mask) || !(t->group & other->mask)) continue;
             if (shapesMeet(*t->bt, *other->bt, kTouchSlop)) out.push_back(triggerTouch(*t, *other));
         }
     }

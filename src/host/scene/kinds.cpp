@@ -97,6 +97,7 @@ template <class T> KindInfo kind() {
 void colliderSettings(KindInfo& k) {
     k.settings["shape"] = enumMember(&Collider::shape, {"Box", "Sphere", "Capsule", "Mesh", "Heightfield"});
     k.settings["isTrigger"] = member(&Collider::isTrigger);
+    k.settings["contactWithCharacters"] = member(&Collider::contactWithCharacters);
     k.settings["center"] = member(&Collider::center);
     k.settings["size"] = member(&Collider::size);
     k.settings["radius"] = member(&Collider::radius);
