@@ -13,8 +13,8 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # In the order of the bindings' action table.
-ACTIONS = ["forward", "backward", "left", "right", "jump", "punch", "kick", "spinner", "magic", "chooser",
-           "fly", "climb", "descend", "pause", "back"]
+ACTIONS = ["forward", "backward", "left", "right", "jump", "punch", "kick", "spinner", "magic", "magic2", "magic3",
+           "chooser", "set1", "set2", "set3", "set4", "fly", "climb", "descend", "pause", "back"]
 
 
 def rect(ax, ay, w, h, ox=0, oy=0):
@@ -43,12 +43,17 @@ def stepper(name, text, y, down, up):
 
 def keys():
     rows = []
-    top, step = 0.84, 0.049
+    # Every row fits between the titles and the bottom edge, however many actions there are.
+    top = 0.84
+    step = min(0.049, (top - 0.06) / (len(ACTIONS) - 1))
+    high = round(step * 720) - 3
     for i, action in enumerate(ACTIONS):
         y = top - i * step
-        rows.append(label("Name%d" % i, action, 0.62, y, 200, 34, font=22))
-        rows.append(button("Key%d" % i, "", 0.76, y, 170, 32, "RebindKey", arg=i, font=20, to_root="../../.."))
-        rows.append(button("Pad%d" % i, "", 0.91, y, 170, 32, "RebindPad", arg=i, font=20, to_root="../../.."))
+        rows.append(label("Name%d" % i, action, 0.62, y, 200, high, font=min(22, high - 8)))
+        rows.append(button("Key%d" % i, "", 0.76, y, 170, high, "RebindKey", arg=i, font=min(20, high - 8),
+                           to_root="../../.."))
+        rows.append(button("Pad%d" % i, "", 0.91, y, 170, high, "RebindPad", arg=i, font=min(20, high - 8),
+                           to_root="../../.."))
     rows.append(label("KeyTitle", "Key", 0.76, top + 0.055, 170, 34, font=22))
     rows.append(label("PadTitle", "Controller", 0.91, top + 0.055, 170, 34, font=22))
     return {"name": "Keys", "components": [rect(0.5, 0.5, 1280, 720)], "children": rows}

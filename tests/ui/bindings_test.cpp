@@ -161,3 +161,29 @@ TEST(Bindings, TheJumpKeyLiftsTheHero) {
     }
     EXPECT_GT(highest, ground + 0.3f);
 }
+
+// The magic keys reach every attack, as the chooser and the attack buttons do: the chooser's
+// key opens its panel, a number key picks that set, and the three attack keys fire the attacks
+// of the set on screen. A set's key does nothing while the panel is shut.
+TEST(Bindings, TheMagicKeysChooseEverySetAndFireEachOfItsAttacks) {
+    const char* const attackKeys[] = {"u", "o", "y"};
+    for (int set = 1; set <= 4; ++set) {
+        for (int slot = 0; slot < 3; ++slot) {
+            const int attack = 3 * (set - 1) + slot + 1;
+            SCOPED_TRACE("attack " + std::to_string(attack));
+            DataDir data;
+            auto e = start("Level1", data.path);
+            tap(*e, std::to_string(set));
+            EXPECT_TRUE(shown(*e, "/Canvas/Controls/Magic/Set1")) << "no set is chosen with the panel shut";
+            tap(*e, "i");
+            ASSERT_TRUE(shown(*e, "/Canvas/Controls/MagicPanel"));
+            tap(*e, std::to_string(set));
+            EXPECT_FALSE(shown(*e, "/Canvas/Controls/MagicPanel"));
+            ASSERT_TRUE(shown(*e, "/Canvas/Controls/Magic/Set" + std::to_string(set)));
+            tap(*e, attackKeys[slot]);
+            auto* hero = e->world().findWithTag("Player");
+            ASSERT_TRUE(hero);
+            EXPECT_EQ(hero->getComponent<sc::Animator>()->currentState(), "Attack" + std::to_string(attack));
+        }
+    }
+}

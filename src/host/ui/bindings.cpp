@@ -46,11 +46,23 @@ const std::vector<Action>& actions() {
         {"punch", "Punch", {"/Canvas/Controls/PunchButton"}, "j", "pad_x"},
         {"kick", "Kick", {"/Canvas/Controls/KickButton"}, "k", "pad_b"},
         {"spinner", "Spinner", {"/Canvas/Controls/SpinnerButton"}, "l", "pad_y"},
-        // The first attack of whichever magic set is shown.
+        // The first, second and third attack of whichever magic set is shown.
         {"magic", "Magic", {"/Canvas/Controls/Magic/Set1/Attack1", "/Canvas/Controls/Magic/Set2/Attack4",
                             "/Canvas/Controls/Magic/Set3/Attack7", "/Canvas/Controls/Magic/Set4/Attack10"},
          "u", "pad_rightshoulder"},
+        {"magic2", "Magic 2", {"/Canvas/Controls/Magic/Set1/Attack2", "/Canvas/Controls/Magic/Set2/Attack5",
+                               "/Canvas/Controls/Magic/Set3/Attack8", "/Canvas/Controls/Magic/Set4/Attack11"},
+         "o", "pad_dpright"},
+        {"magic3", "Magic 3", {"/Canvas/Controls/Magic/Set1/Attack3", "/Canvas/Controls/Magic/Set2/Attack6",
+                               "/Canvas/Controls/Magic/Set3/Attack9", "/Canvas/Controls/Magic/Set4/Attack12"},
+         "y", "pad_dpleft"},
         {"chooser", "Magic chooser", {"/Canvas/Controls/MagicChooser"}, "i", "pad_leftshoulder"},
+        // The chooser's four sets, while its panel is open. The controller has too few buttons
+        // left for them; the settings can give them some.
+        {"set1", "Magic set 1", {"/Canvas/Controls/MagicPanel/Choice1"}, "1", ""},
+        {"set2", "Magic set 2", {"/Canvas/Controls/MagicPanel/Choice2"}, "2", ""},
+        {"set3", "Magic set 3", {"/Canvas/Controls/MagicPanel/Choice3"}, "3", ""},
+        {"set4", "Magic set 4", {"/Canvas/Controls/MagicPanel/Choice4"}, "4", ""},
         {"fly", "Fly", {"/Canvas/Controls/FlyButton"}, "f", "pad_dpup"},
         {"climb", "Climb", {"/Canvas/Controls/FlyUp"}, "r", "pad_righttrigger"},
         {"descend", "Descend", {"/Canvas/Controls/FlyDown"}, "v", "pad_lefttrigger"},
