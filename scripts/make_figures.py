@@ -67,6 +67,62 @@ def colors(mapping):
     return out
 
 
+CAR_WHEEL = 0.33  # wheel radius of the parked cars, metres
+BUS_WHEEL = 0.5   # the bus's, as its vehicle rolls on them
+
+
+def wheels(parent, x, y, z, radius, width):
+    """Four wheels (wheel0 to wheel3) at (+-x, y, +-z) from the parent's joint: a tyre with a square
+    hub cap that shows it turning."""
+    out = []
+    for i, (sx, sz) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1))):
+        out.append(part("wheel%d" % i, parent, [sx * x, y, sz * z], "sphere", [width, 2 * radius, 2 * radius],
+                        [0, 0, 0], [0.08, 0.08, 0.08]))
+        out.append(part("hub%d" % i, "wheel%d" % i, [sx * 0.02, 0, 0], "box", [width, radius * 0.9, radius * 0.9],
+                        [0, 0, 0], [0.72, 0.73, 0.76]))
+    return out
+
+
+def bus():
+    """The city bus of the bus route: 10 m long, 2.6 m wide, 3.4 m to its roof unit; the body in
+    the renderer's colour over its collider (0.4 m to 3.2 m), glass all round, a lit destination
+    sign over the windscreen, a dark doorway at the front right where the game's own door panels
+    open and close, and wheels on the axles the vehicle's springs hold (3.2 m fore and aft, their
+    centres 0.48 m up at rest)."""
+    glass = [0.16, 0.22, 0.3]
+    dark = [0.12, 0.12, 0.14]
+    y0 = 1.8  # the body's joint; the rest hang from it
+    parts = [
+        part("body", None, [0, y0, 0], "box", [2.6, 2.8, 10.0], [0, 0, 0], [0.95, 0.75, 0.1], tinted=True),
+        part("stripe", "body", [0, 1.25 - y0, 0], "box", [2.62, 0.16, 9.9], [0, 0, 0], dark),
+        part("glass", "body", [0, 2.35 - y0, 0.1], "box", [2.63, 1.05, 8.9], [0, 0, 0], glass),
+        part("windscreen", "body", [0, 2.07 - y0, 5.0], "box", [2.3, 1.55, 0.04], [0, 0, 0.01], glass),
+        part("rearWindow", "body", [0, 2.4 - y0, -5.0], "box", [2.2, 0.8, 0.04], [0, 0, -0.01], glass),
+    ]
+    parts += [part("pillar%d" % i, "body", [0, 2.35 - y0, z], "box", [2.65, 1.07, 0.14], [0, 0, 0],
+                   [0.95, 0.75, 0.1], tinted=True) for i, z in enumerate((-3.4, -1.6, 0.2, 1.95, 3.65))]
+    parts += [
+        part("roof", "body", [0, 3.25 - y0, 0], "box", [2.45, 0.12, 9.7], [0, 0, 0], [0.92, 0.92, 0.9]),
+        part("roofUnit", "roof", [0, 0.15, -2.5], "box", [1.5, 0.3, 2.2], [0, 0.05, 0], [0.72, 0.74, 0.78]),
+        part("bumperF", "body", [0, 0.55 - y0, 5.0], "box", [2.64, 0.3, 0.14], [0, 0, 0.04], dark),
+        part("bumperB", "body", [0, 0.55 - y0, -5.0], "box", [2.64, 0.3, 0.14], [0, 0, -0.04], dark),
+        part("headL", "body", [-0.9, 0.95 - y0, 5.0], "box", [0.42, 0.2, 0.04], [0, 0, 0.02], [1, 0.96, 0.8]),
+        part("headR", "body", [0.9, 0.95 - y0, 5.0], "box", [0.42, 0.2, 0.04], [0, 0, 0.02], [1, 0.96, 0.8]),
+        part("tailL", "body", [-1.0, 0.95 - y0, -5.0], "box", [0.3, 0.3, 0.04], [0, 0, -0.02], [0.85, 0.05, 0.05]),
+        part("tailR", "body", [1.0, 0.95 - y0, -5.0], "box", [0.3, 0.3, 0.04], [0, 0, -0.02], [0.85, 0.05, 0.05]),
+        # The destination sign: amber lights on black, seen from ahead, and the route plate at the back.
+        part("sign", "body", [0, 2.98 - y0, 5.0], "box", [2.0, 0.3, 0.05], [0, 0, 0.02], [0.04, 0.04, 0.05]),
+        part("signText", "sign", [0, 0, 0.02], "box", [1.6, 0.14, 0.05], [0, 0, 0.01], [1, 0.65, 0.1]),
+        part("plate", "body", [0, 2.95 - y0, -5.0], "box", [0.9, 0.25, 0.05], [0, 0, -0.02], [1, 0.65, 0.1]),
+        part("doorway", "body", [1.3, 1.5 - y0, 2.8], "box", [0.04, 2.1, 1.3], [0, 0, 0], [0.06, 0.06, 0.08]),
+        part("archF", "body", [0, 0.7 - y0, 3.2], "box", [2.63, 0.55, 1.25], [0, 0, 0], [0.05, 0.05, 0.05]),
+        part("archB", "body", [0, 0.7 - y0, -3.2], "box", [2.63, 0.55, 1.25], [0, 0, 0], [0.05, 0.05, 0.05]),
+    ]
+    # Wheels hang from the ground frame, not the body, at the height the springs hold them.
+    parts += wheels(None, 1.18, 0.48, 3.2, BUS_WHEEL, 0.3)
+    return {"clips": "bus", "height": 3.4, "parts": parts}
+
+
 LIMBS_ARM = "upperArmL upperArmR"
 LEGS = "hips upperLegL upperLegR lowerLegL lowerLegR"
 
@@ -155,7 +211,7 @@ FIGURES = {
     # The parked cars that blows knock away: a body in the scene's colour, a cabin with glass,
     # wheels and lights. 1.2 m high, 1.8 m wide, 4 m long, as the props' colliders are.
     "car": {
-        "clips": "humanoid",
+        "clips": "car",
         "height": 1.2,
         "parts": [
             part("body", None, [0, 0.55, 0], "box", [1.8, 0.55, 4.0], [0, 0, 0], [0.7, 0.1, 0.1], tinted=True),
@@ -167,9 +223,9 @@ FIGURES = {
             part("lightR", "body", [0.62, 0.05, 2.01], "box", [0.35, 0.14, 0.04], [0, 0, 0], [1, 0.95, 0.75]),
             part("tailL", "body", [-0.65, 0.05, -2.01], "box", [0.3, 0.12, 0.04], [0, 0, 0], [0.8, 0.05, 0.05]),
             part("tailR", "body", [0.65, 0.05, -2.01], "box", [0.3, 0.12, 0.04], [0, 0, 0], [0.8, 0.05, 0.05]),
-        ] + [part("wheel%d" % i, "body", [x * 0.82, -0.22, z * 1.3], "sphere", [0.28, 0.66, 0.66], [0, 0, 0],
-                  [0.08, 0.08, 0.08]) for i, (x, z) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1)))],
+        ] + wheels("body", 0.82, -0.22, 1.3, CAR_WHEEL, 0.28),
     },
+    "bus": bus(),
 }
 
 
@@ -452,6 +508,14 @@ def clips():
     }
 
 
+def rolling(radius):
+    """Vehicles have no animator: their one clip turns the wheels a full turn for each girth of
+    ground covered, backwards when they back up."""
+    turn = [[0, 0, 0, 0], [1, 360, 0, 0]]
+    return {"clips": {"Idle": {"loop": True, "rolling": True, "stride": round(2 * math.pi * radius, 4),
+                               "joints": {"wheel%d" % i: turn for i in range(4)}}}}
+
+
 def write(path, data, compact_below=None):
     """Indented JSON; under the keys named in compact_below each entry stays on one line."""
     with open(path, "w") as f:
@@ -483,6 +547,8 @@ def main():
     for name, fig in FIGURES.items():
         write(os.path.join(CONTENT, "figures", name + ".json"), fig)
     write(os.path.join(CONTENT, "animators", "poses", "humanoid.json"), clips(), compact_below={"clips"})
+    write(os.path.join(CONTENT, "animators", "poses", "car.json"), rolling(CAR_WHEEL), compact_below={"clips"})
+    write(os.path.join(CONTENT, "animators", "poses", "bus.json"), rolling(BUS_WHEEL), compact_below={"clips"})
 
 
 if __name__ == "__main__":

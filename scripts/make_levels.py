@@ -749,7 +749,9 @@ def bus():
     return obj("Bus", [
         comp("RigidBody", mass=1500, angularDrag=0.5),
         comp("Collider", shape="Box", size=size, center=[0, 1.9, 0]),
-        comp("Renderer", mesh="Box", size=size, offset=[0, 1.9, 0], color=[0.95, 0.75, 0.1, 1]),
+        # Drawn as a city bus from the ground to its roof unit; the collider is its body.
+        comp("Renderer", mesh="Box", size=[2.6, 3.4, 10.0], offset=[0, 1.7, 0], color=[0.95, 0.75, 0.1, 1],
+             figure="bus"),
         comp("Vehicle", halfTrack=1.1, frontAxle=3.2, rearAxle=-3.2, mountHeight=0.9, wheelRadius=0.5,
              suspensionRest=0.5, engineForce=12000, brakeForce=400, maxSteer=34, topSpeed=14),
         comp("MinimapMarker", color=[0.2, 0.6, 1, 1]),
@@ -761,12 +763,11 @@ def bus():
         comp("AnimatorController1", Fade="/Canvas/Bump"),
         comp("AnimatorController", Fade="/Canvas/Bump"),
     ], [
-        obj("Windows", [comp("Renderer", mesh="Box", size=[2.64, 1.0, 9.0], offset=[0, 2.5, 0.2],
-                             color=[0.3, 0.4, 0.5, 1])]),
+        # The glass door leaves over the figure's doorway: shut across it, or folded to its front.
         obj("DoorClosed", [comp("Renderer", mesh="Box", size=[0.1, 2.2, 1.4], offset=[0, 1.5, 0],
-                                color=[0.7, 0.55, 0.05, 1])], position=[1.33, 0, 2.8]),
+                                color=[0.28, 0.36, 0.42, 1])], position=[1.33, 0, 2.8]),
         obj("DoorOpen", [comp("Renderer", mesh="Box", size=[0.1, 2.2, 0.3], offset=[0, 1.5, 0],
-                              color=[0.2, 0.2, 0.2, 1])], active=False, position=[1.33, 0, 3.4]),
+                              color=[0.28, 0.36, 0.42, 1])], active=False, position=[1.33, 0, 3.4]),
         obj("Door", position=[2.4, 0, 2.8]),
         # The pointer floats over the roof and turns to the next stop.
         obj("Pointer", [comp("Renderer", mesh="Box", size=[0.4, 0.4, 2.4], offset=[0, 0, 0.8],
@@ -794,7 +795,7 @@ def bus_stop(i, pos, last):
              Civi=here),
     ], [
         obj("Waiting", [comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0],
-                             color=[0.3, 0.7, 0.9, 1])], [obj("Surrender", tag="Surrender")], position=[4, 0, 0]),
+                             color=[0.3, 0.7, 0.9, 1], figure="passenger")], [obj("Surrender", tag="Surrender")], position=[4, 0, 0]),
         obj("StopCam", [comp("Camera", depth=3, fieldOfView=50)], active=False, position=[12, 5, -8],
             rotation=[15, -55, 0]),
     ], tag="Target", active=i == 0, position=[pos[0], 0, pos[1]])
@@ -827,7 +828,8 @@ def bus_level(n, plan):
     district = n - 1
     stops = [bus_stop(i, p, i == len(BUS_STOPS) - 1) for i, p in enumerate(BUS_STOPS)]
     passenger = obj("Passenger", [
-        comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0], color=[0.9, 0.5, 0.7, 1]),
+        comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0], color=[0.9, 0.5, 0.7, 1],
+             figure="passenger"),
         comp("Animator", controller="passenger"),
         comp("NavAgent", speed=2.5, radius=0.35, height=1.7, stoppingDistance=0.3),
         comp("PassengerWalk"),

@@ -48,9 +48,10 @@ bool readKeys(const json& j, std::vector<PoseKey>& first, std::vector<PoseKey>* 
     return true;
 }
 
-// The track's value at `phase`, eased between the keys around it. A looping track wraps from
-// its last key back to its first.
-Vec3 evaluate(const std::vector<PoseKey>& keys, float phase, bool loop) {
+// The track's value at `phase`, eased between the keys around it (or at an even pace, `linear`).
+// A looping track wraps from its last key back to its first.
+Vec3 evaluate(const std::vector<PoseKey>& keys, float phase, bool loop, bool linear) {
+    auto ease = [linear](float t) { return linear ? t : t * t * (3 - 2 * t); };
     if (keys.empty()) return {};
     if (keys.size() == 1 || phase <= keys.front().phase) {
         if (!loop || keys.size() == 1) return keys.front().value;
@@ -58,7 +59,7 @@ Vec3 evaluate(const std::vector<PoseKey>& keys, float phase, bool loop) {
         const PoseKey& b = keys.front();
         const float span = 1 - a.phase + b.phase;
         float t = span > 1e-6f ? (phase + 1 - a.phase) / span : 0;
-        t = t * t * (3 - 2 * t);
+        t = ease(t);
         return lerp(a.value, b.value, t);
     }
     for (std::size_t i = 1; i < keys.size(); ++i) {
@@ -67,7 +68,7 @@ Vec3 evaluate(const std::vector<PoseKey>& keys, float phase, bool loop) {
             const PoseKey& b = keys[i];
             const float span = b.phase - a.phase;
             float t = span > 1e-6f ? (phase - a.phase) / span : 1;
-            t = t * t * (3 - 2 * t);
+            t = ease(t);
             return lerp(a.value, b.value, t);
         }
     }
@@ -76,7 +77,7 @@ Vec3 evaluate(const std::vector<PoseKey>& keys, float phase, bool loop) {
     const PoseKey& b = keys.front();
     const float span = 1 - a.phase + b.phase;
     float t = span > 1e-6f ? (phase - a.phase) / span : 1;
-    t = t * t * (3 - 2 * t);
+    t = ease(t);
     return lerp(a.value, b.value, t);
 }
 
@@ -113,6 +114,7 @@ bool parseClipSet(const std::string& text, const std::string& name, ClipSet& out
         clip.name = cn;
         clip.loop = cj.value("loop", false);
         clip.stride = cj.value("stride", 0.0f);
+        clip.rolling = cj.value("rolling", false);
         if (auto it = cj.find("joints"); it != cj.end()) {
             if (!it->is_object()) {
                 error = at + "/joints: expected joint names with their keys";
@@ -168,9 +170,9 @@ Pose samplePose(const Figure& fig, const PoseClip* clip, float phase) {
     phase = clip->loop ? wrapPhase(phase) : clamp(phase, 0, 1);
     for (std::size_t i = 0; i < fig.parts.size(); ++i)
         if (auto it = clip->joints.find(fig.parts[i].name); it != clip->joints.end())
-            p.joints[i] = Quat::euler(evaluate(it->second, phase, clip->loop));
-    p.rootShift = evaluate(clip->rootShift, phase, clip->loop);
-    p.rootTurn = Quat::euler(evaluate(clip->rootTurn, phase, clip->loop));
+            p.joints[i] = Quat::euler(evaluate(it->second, phase, clip->loop, clip->rolling));
+    p.rootShift = evaluate(clip->rootShift, phase, clip->loop, clip->rolling);
+    p.rootTurn = Quat::euler(evaluate(clip->rootTurn, phase, clip->loop, clip->rolling));
     return p;
 }
 
@@ -222,6 +224,8 @@ void PoseTracker::update(const ClipSet& clips, const Input& in) {
         const float measured = std::sqrt(d.x * d.x + d.z * d.z) / in.dt;
         const float k = std::min(1.0f, in.dt * 10);
         speed_ += (std::min(measured, 40.0f) - speed_) * k;
+        const float along = dot(d, in.facing);
+        if (std::abs(along) > 1e-5f) heading_ = along < 0 ? -1.0f : 1.0f;
     }
     lastPosition_ = in.position;
 
@@ -233,7 +237,10 @@ void PoseTracker::update(const ClipSet& clips, const Input& in) {
     }
     if (in.dt > 0) blend_ = std::min(1.0f, blend_ + in.dt / kBlendSeconds);
     if (!clip) return;
-    if (clip->stride > 0 && speed_ > 0.3f) {
+    if (clip->rolling && clip->stride > 0) {
+        // Wheels turn with every centimetre, either way, and stand still with the body.
+        current_.phase = wrapPhase(current_.phase + heading_ * speed_ * in.dt / (clip->stride * std::max(0.01f, in.scale)));
+    } else if (clip->stride > 0 && speed_ > 0.3f) {
         current_.phase = wrapPhase(current_.phase + speed_ * in.dt / (clip->stride * std::max(0.01f, in.scale)));
     } else if (clip->loop) {
         current_.phase = wrapPhase(in.stateTime / std::max(0.05f, in.stateLength));

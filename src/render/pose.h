@@ -21,7 +21,10 @@
 //
 // A clip's phase runs with the state's time over the state's length; a clip with a `stride`
 // (metres of ground covered by one cycle) runs with the distance the character moves instead,
-// so feet do not slide. Non-looping clips hold their last key: a death ends lying down.
+// so feet do not slide. A `rolling` clip (wheels) keeps an even pace between its keys instead of
+// easing, and runs backwards while the body moves against its facing: keys from 0 to 360
+// degrees over one cycle, with the stride the wheel's girth, roll it over the ground.
+// Non-looping clips hold their last key: a death ends lying down.
 // Entering a new state crossfades from the old pose over `kBlendSeconds`.
 #pragma once
 
@@ -47,6 +50,7 @@ struct PoseClip {
     std::string name;
     bool loop = false;
     float stride = 0;  // metres per cycle; 0: the cycle follows the state's time
+    bool rolling = false;
     std::map<std::string, std::vector<PoseKey>, std::less<>> joints;
     std::vector<PoseKey> rootShift, rootTurn;
 };
@@ -105,6 +109,7 @@ public:
         Vec3 position{};        // the character's world position, for stride matching
         float dt = 0;           // seconds since the last update (scaled game time)
         float scale = 1;        // world metres per figure metre, so a giant's strides are long
+        Vec3 facing{};          // its forward axis, which way a rolling clip turns (zero: ahead)
     };
     void update(const ClipSet& clips, const Input& in);
     Pose pose(const Figure& fig) const;
@@ -125,6 +130,7 @@ private:
     bool started_ = false;
     Vec3 lastPosition_{};
     float speed_ = 0;
+    float heading_ = 1;  // +1 while the last move went along the facing, -1 against it
 };
 
 }  // namespace sc::render

@@ -523,6 +523,7 @@ void WorldPass::gather(host::World& world, Frame& f) {
                     }
                     in.state = state;
                     in.position = body.transform().position();
+                    in.facing = body.transform().forward();
                     in.dt = f.dt;
                     in.scale = scale;
                     if (ch->seen && in.serial != ch->serial && isHitState(state)) {

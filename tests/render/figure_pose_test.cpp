@@ -241,6 +241,87 @@ TEST(Tracker, RunCycleFollowsTheGroundCoveredNotTheClock) {
     }
 }
 
+// Vehicles have no animator: their wheels roll with the ground they cover, at an even pace,
+// and back the other way when they reverse.
+TEST(Tracker, WheelsTurnOnceForEachGirthOfGroundEitherWay) {
+    FigureLibrary figs(kContent);
+    ClipLibrary clips(kContent);
+    auto bus = figs.get("bus");
+    auto set = clips.get(bus ? bus->clips : "bus");
+    ASSERT_TRUE(bus && set);
+    const PoseClip* roll = set->forState("Idle");
+    ASSERT_TRUE(roll && roll->stride > 0);
+    const std::size_t wheel = static_cast<std::size_t>(bus->part("wheel0"));
+    auto wheelTop = [&](const PoseTracker& t) { return placeParts(*bus, t.pose(*bus))[wheel].rotation * Vec3::up(); };
+
+    struct Case {
+        const char* what;
+        Vec3 facing, move;   // the body's forward axis, and which way it drives
+        float quarter;       // where the wheel's top goes after a quarter turn, along the figure's z
+    };
+    const Case cases[] = {
+        {"forwards", {0, 0, 1}, {0, 0, 1}, 1},
+        {"reversing", {0, 0, 1}, {0, 0, -1}, -1},
+        {"forwards while facing west", {-1, 0, 0}, {-1, 0, 0}, 1},
+    };
+    const float dt = 0.01f;
+    const float speed = roll->stride / 4 / (40 * dt);  // a quarter of a girth in 40 steps
+    for (auto& c : cases) {
+        PoseTracker t;
+        Vec3 at{};
+        auto drive = [&](int steps) {
+            for (int i = 0; i < steps; ++i) {
+                at += c.move * (speed * dt);
+                t.update(*set, {"Idle", 0, 0, 1, at, dt, 1, c.facing});
+            }
+        };
+        t.update(*set, {"Idle", 0, 0, 1, at, 0, 1, c.facing});
+        drive(300);  // up to speed
+        const Vec3 start = wheelTop(t);
+        drive(20);
+        const Vec3 eighth = wheelTop(t);
+        drive(20);
+        const Vec3 quarter = wheelTop(t);
+        // Measured from where the wheel stood: the turn about the axle (x) only.
+        auto angle = [&](Vec3 v) {
+            const float up = dot(v, start), ahead = dot(v, cross(Vec3::right(), start));
+            return std::atan2(ahead, up) * 180 / 3.14159265f;
+        };
+        EXPECT_NEAR(angle(eighth), 45 * c.quarter, 2) << c.what << ": an even pace, not eased";
+        EXPECT_NEAR(angle(quarter), 90 * c.quarter, 2) << c.what;
+        // Stopped, the wheel stands still.
+        for (int i = 0; i < 200; ++i) t.update(*set, {"Idle", 0, 0, 1, at, dt, 1, c.facing});
+        const Vec3 parked = wheelTop(t);
+        for (int i = 0; i < 100; ++i) t.update(*set, {"Idle", 0, 0, 1, at, dt, 1, c.facing});
+        EXPECT_NEAR(dot(parked, wheelTop(t)), 1, 1e-4f) << c.what;
+    }
+}
+
+// The bus is drawn with its wheels where its vehicle holds them, whatever the level sets.
+TEST(ShippedFigures, TheBusWheelsSitOnTheAxlesOfTheBusRoute) {
+    auto scene = nlohmann::json::parse(read(kContent + "/scenes/Level6.json"));
+    const nlohmann::json* vehicle = nullptr;
+    const nlohmann::json* renderer = nullptr;
+    for (auto& o : scene["objects"])
+        if (o["name"] == "Bus")
+            for (auto& c : o["components"]) {
+                if (c["kind"] == "Vehicle") vehicle = &c;
+                if (c["kind"] == "Renderer") renderer = &c;
+            }
+    ASSERT_TRUE(vehicle && renderer);
+    ASSERT_EQ((*renderer)["figure"], "bus");
+    FigureLibrary figs(kContent);
+    auto bus = figs.get("bus");
+    ASSERT_TRUE(bus);
+    const float scale = (*renderer)["size"][1].get<float>() / bus->height;
+    const float front = (*vehicle)["frontAxle"], rear = (*vehicle)["rearAxle"], track = (*vehicle)["halfTrack"];
+    for (int i = 0; i < 4; ++i) {
+        const FigurePart& w = bus->parts[static_cast<std::size_t>(bus->part("wheel" + std::to_string(i)))];
+        EXPECT_NEAR(std::abs(w.joint.z * scale), w.joint.z > 0 ? front : -rear, 0.05f) << i;
+        EXPECT_NEAR(std::abs(w.joint.x * scale), track, 0.15f) << i;
+    }
+}
+
 // ---------------------------------------------------------------------------- bad data
 
 TEST(FigureFiles, MistakesAreReportedWithTheirPlace) {
