@@ -73,6 +73,9 @@ std::string checkCommand(const std::vector<std::string>& w) {
         if (auto e = form(3, "pointer <x> <y> down|up|move"); !e.empty()) return e;
         if (!inRange(w[2], -1e6, 1e6) || !inRange(w[3], -1e6, 1e6)) return "expected the pointer's x and y in screen pixels";
         if (w[4] != "down" && w[4] != "up" && w[4] != "move") return "expected down, up or move (not \"" + w[4] + "\")";
+    } else if (verb == "zoom") {
+        if (auto e = form(1, "zoom <notches, forward positive>"); !e.empty()) return e;
+        if (!inRange(w[2], -100, 100)) return "expected zoom notches from -100 to 100 (not \"" + w[2] + "\")";
     } else if (verb == "screen") {
         if (auto e = form(2, "screen <width> <height>"); !e.empty()) return e;
         if (!inRange(w[2], 1, 16384) || !inRange(w[3], 1, 16384)) return "expected a screen width and height from 1 to 16384 pixels";
@@ -83,7 +86,7 @@ std::string checkCommand(const std::vector<std::string>& w) {
     } else if (verb == "shot") {
         if (auto e = form(1, "shot <file.png>"); !e.empty()) return e;
     } else {
-        return "expected one of axis, key, click, touch, pointer, screen, dt, shot (not \"" + verb + "\")";
+        return "expected one of axis, key, click, touch, pointer, zoom, screen, dt, shot (not \"" + verb + "\")";
     }
     return "";
 }
@@ -144,6 +147,8 @@ void Script::apply(host::Engine& e, long frame) {
         else if (l.verb == "pointer") {
             in.setPointer({toFloat(l.a), toFloat(l.b), 0});
             if (l.c != "move") in.setPointerButton(0, l.c != "up");
+        } else if (l.verb == "zoom") {
+            in.addZoom(toFloat(l.a));
         } else if (l.verb == "screen") {
             if (auto* controls = host::ScreenControls::current()) controls->setScreenSize(toFloat(l.a), toFloat(l.b));
         } else if (l.verb == "dt") {
@@ -209,6 +214,7 @@ void InputRecording::capture(host::Engine& e, long frame, float frameTime) {
         pointer_ = p;
         held_[0] = held;
     }
+    if (in.zoom() != 0) line(frame, "zoom " + exact(in.zoom()));
     for (auto& q : in.queued)
         if (q.kind == host::InputState::Press::Click) line(frame, "click " + q.path);
         else if (q.kind == host::InputState::Press::Touch) line(frame, "touch " + q.path);

@@ -92,6 +92,9 @@ Vec3 pointerPosition();
 bool pointerHeld(int button);
 bool pointerPressed(int button);   // went down this frame
 bool pointerReleased(int button);  // went up this frame
+// This frame's zoom in mouse-wheel notches, forward (wheel up, fingers spread) positive; a
+// two-finger pinch counts one notch for every quarter of the screen's height it spreads.
+float zoom();
 }  // namespace input
 
 // Small typed values kept on the device across runs.

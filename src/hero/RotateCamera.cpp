@@ -39,6 +39,8 @@ void RotateCamera::everyFrame() {
         Vec3 d = drag();
         t.translateWorld(t.forward() * (d.y * zoomSpeed));
     }
+    if (const float notches = input::zoom(); notches != 0)
+        t.translateWorld(t.forward() * (notches * kNotchDrag * zoomSpeed));
 }
 
 SC_BEHAVIOUR(RotateCamera);

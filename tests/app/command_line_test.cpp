@@ -81,6 +81,7 @@ TEST(CommandLine, BadScriptLinesAreToldWithFileAndLineBeforeTheFirstFrame) {
         {"10 click Canvas/PauseButton", "expected a scene path"},
         {"10 pointer 1 inf down", "expected the pointer's x and y"},
         {"10 touch /A /B", "expected \"touch <scene path>\""},
+        {"10 zoom far", "expected zoom notches from -100 to 100"},
     };
     const fs::path script = scratch() / "script.txt";
     for (const Case& c : cases) {
@@ -90,7 +91,7 @@ TEST(CommandLine, BadScriptLinesAreToldWithFileAndLineBeforeTheFirstFrame) {
         EXPECT_EQ(r.err.rfind(script.string() + ":3: " + c.expected, 0), 0u) << c.line << " gave: " << r.err;
         EXPECT_EQ(r.out.find("ran "), std::string::npos) << c.line;
     }
-    std::ofstream(script) << "0 axis Horizontal 1\n2.5s key x down\n10 pointer 640 360 down\n12 pointer 640 360 up\n";
+    std::ofstream(script) << "0 axis Horizontal 1\n2.5s key x down\n10 pointer 640 360 down\n12 pointer 640 360 up\n3 zoom -1.5\n";
     Outcome ok = game("--frames 5 --input '" + script.string() + "'");
     EXPECT_EQ(ok.status, 0) << ok.err;
     // Not a file at all, or a FIFO that nobody writes: refused at once, never waited on.

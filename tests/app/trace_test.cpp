@@ -137,6 +137,7 @@ TEST(Recording, ReplaysToTheSameEnd) {
                              "150 pointer 640 360 down\n"
                              "152 pointer 700 380 move\n"
                              "155 pointer 700 380 up\n"
+                             "160 zoom 1\n"
                              "3.5s dt 0.02\n"
                              "200 axis Vertical 0\n"
                              "220 click /Canvas/Controls/SpinnerButton\n");
@@ -151,6 +152,7 @@ TEST(Recording, ReplaysToTheSameEnd) {
 
     const std::string recording = readFile(play.recordFile);
     EXPECT_NE(recording.find("key x down"), std::string::npos);
+    EXPECT_NE(recording.find("160 zoom 1"), std::string::npos);
     EXPECT_NE(recording.find("dt 0.0199999996"), std::string::npos);
     const auto first = readTrace(play.traceFile), second = readTrace(replay.traceFile);
     ASSERT_FALSE(first.empty());

@@ -6,7 +6,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #pragma GCC diagnostic pop
 
 #include "app/desktop/controllers.h"
+#include "app/desktop/events.h"
 #include "app/autoplay.h"
 #include "app/desktop/mixer.h"
 #include "app/paths.h"
@@ -38,66 +38,11 @@ namespace sc::app {
 
 namespace {
 
-// The names the game asks for: key names in lower case with underscores for spaces ("x",
-// "space", "left_shift"), and "Escape" for Escape and the system back key.
-std::string keyName(SDL_Keycode key) {
-    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) return "Escape";
-    std::string n = SDL_GetKeyName(key);
-    for (char& c : n) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return n;
-}
-
-// The on-screen joystick: a stick in the bottom-left corner for the mouse and fingers, and the
-// arrows or WASD on the keyboard. The stick wins while it is held.
-struct Stick {
-    bool left = false, right = false, up = false, down = false;
-    bool held = false;
-    SDL_FingerID finger = -1;  // -1: held by the mouse
-    Vec3 centre{}, knob{};
-    float radius = 0;
-
-    // The arrows always steer; the letter keys are the player's bindings (WASD at first).
-    void key(const std::string& name, bool on) {
-        auto bound = [&](const char* action, const char* arrow) {
-            if (name == arrow) return true;
-            auto* b = host::Bindings::current();
-            return b && name == b->binding(action, host::Device::Keyboard);
-        };
-        if (bound("left", "left")) left = on;
-        if (bound("right", "right")) right = on;
-        if (bound("forward", "up")) up = on;
-        if (bound("backward", "down")) down = on;
-    }
-    void place(const host::StickPlace& at) {
-        radius = at.radius;
-        centre = at.centre;
-    }
-    bool grabs(Vec3 p) const { return distance(p, centre) <= host::StickPlace{centre, radius}.grabRadius(); }
-    void move(Vec3 p) {
-        const Vec3 d = (p - centre) / radius;
-        knob = d.length() > 1 ? d.normalized() : d;
-    }
-    // Writes the axes only while the stick or its keys are in use (and once more on letting go),
-    // so that scripted input steers the window too.
-    void apply(host::InputState& in) {
-        const bool keys = left || right || up || down;
-        if (!held && !keys && !steering) return;
-        steering = held || keys;
-        if (held) {
-            in.setAxis("Horizontal", knob.x);
-            in.setAxis("Vertical", knob.y);
-            return;
-        }
-        in.setAxis("Horizontal", static_cast<float>(right - left));
-        in.setAxis("Vertical", static_cast<float>(up - down));
-    }
-    bool steering = false;
-};
+using desktop::storedFlag;
+using desktop::storedFloat;
 
 // The stick is shown where there is a hero to steer.
 bool wantsStick(host::World& world) { return world.findWithTag("Player") != nullptr; }
-
-int mouseButton(Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1; }
 
 bool writeScreenshot(const std::string& path, int w, int h) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 4);
@@ -161,16 +106,6 @@ std::string screenshotPath(const std::string& dataDir) {
     return path;
 }
 
-float storedFloat(host::JsonStore& prefs, const char* key, float fallback) {
-    auto* v = prefs.get(key);
-    return v && v->is_number() ? v->get<float>() : fallback;
-}
-
-bool storedFlag(host::JsonStore& prefs, const char* key, bool fallback) {
-    auto* v = prefs.get(key);
-    return v && v->is_number() ? v->get<int>() != 0 : fallback;
-}
-
 }  // namespace
 
 int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script, InputRecording& recording) {
@@ -200,15 +135,11 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
     bool vsync = storedFlag(prefs, settings::kVsync, true);
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     bool fullscreen = start.fullscreen;
-    // F11, Alt+Enter and the settings screen all go through the stored setting; --fullscreen
-    // holds this run fullscreen without storing it, until the player toggles it.
-    bool forcedFullscreen = options.fullscreen;
     auto setFullscreen = [&](bool on) {
         if (on == fullscreen) return;
         fullscreen = on;
         SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     };
-    bool away = false;  // the window lost the focus or was minimised: the game waits
     int rc = 0;
     {
         render::Renderer renderer(engine.options().contentDir);
@@ -220,10 +151,9 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
         host::InputState& input = engine.input();
         desktop::Controllers controllers;
         controllers.start(dataDir);
-        bool wantScreenshot = false;
-        Stick stick;
-        SDL_FingerID pointerFinger = -1;
-        bool pendingUp[3] = {};
+        // --fullscreen holds this run fullscreen without storing it, until the player toggles it.
+        desktop::Events events(engine, prefs, options.fullscreen);
+        desktop::Stick& stick = events.stick;
         int seenInterstitials = engine.ads().interstitialsShown;
         Autoplay bot(nullptr);
         std::size_t seenOutcomes = 0;
@@ -235,120 +165,26 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             SDL_GetWindowSize(window, &ww, &wh);
             if (auto* controls = host::ScreenControls::current())
                 controls->setScreenSize(static_cast<float>(w), static_cast<float>(h));
-            const float sx = ww > 0 ? static_cast<float>(w) / ww : 1, sy = wh > 0 ? static_cast<float>(h) / wh : 1;
-
-            // A press and its release inside one frame still give the game a frame with it held.
-            for (int b = 0; b < 3; ++b)
-                if (pendingUp[b]) input.setPointerButton(b, false), pendingUp[b] = false;
-            bool quit = false;
-            const double now = engine.world().unscaledTime();
             const bool showStick = wantsStick(engine.world());
-            auto* ui = host::ScreenControls::current();
-            if (ui) stick.place(ui->stick());
-            if (!showStick) stick.held = false;
-            // A press on the stick's ring (and on no control) steers instead of pressing.
-            auto grabStick = [&](Vec3 p, SDL_FingerID finger) {
-                if (!showStick || renderer.interstitialShown(now) || !stick.grabs(p)) return false;
-                if (ui && ui->controlAt(engine.world(), p)) return false;
-                stick.held = true;
-                stick.finger = finger;
-                stick.move(p);
-                return true;
-            };
-            auto press = [&](int b, bool down) {
-                if (renderer.interstitialShown(now)) {
-                    // The advert covers the game: a tap closes it and goes no further.
-                    if (!down) renderer.closeInterstitial();
-                    return;
-                }
-                if (down) input.setPointerButton(b, true);
-                else if (input.pointerHeld(b) && !input.pointerPressed(b)) input.setPointerButton(b, false);
-                else pendingUp[b] = true;
-            };
+            events.beginFrame({w, h, ww, wh, showStick, renderer.interstitialShown(engine.world().unscaledTime())});
             SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (controllers.handle(e, input)) continue;
-                switch (e.type) {
-                case SDL_QUIT: quit = true; break;
-                case SDL_WINDOWEVENT:
-                    switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED: away = true; break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED: away = false; break;
-                    default: break;
-                    }
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP:
-                    if (e.key.repeat) break;
-                    if (e.type == SDL_KEYDOWN) {
-                        const SDL_Keycode k = e.key.keysym.sym;
-                        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-                        if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
-                            prefs.set(settings::kFullscreen, fullscreen ? 0 : 1);
-                            forcedFullscreen = false;
-                            break;  // the window's own keys are not the game's
-                        }
-                        if (k == SDLK_F12) {
-                            wantScreenshot = true;
-                            break;
-                        }
-                    }
-                    input.setKey(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-                    stick.key(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers are handled as fingers
-                    input.setPointer({e.motion.x * sx, (wh - e.motion.y) * sy, 0});
-                    if (stick.held && stick.finger < 0) stick.move(input.pointer());
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP: {
-                    if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                    const Vec3 p{e.button.x * sx, (wh - e.button.y) * sy, 0};
-                    const int b = mouseButton(e.button.button);
-                    if (b < 0) break;
-                    if (b == 0 && e.type == SDL_MOUSEBUTTONUP && stick.held && stick.finger < 0) {
-                        stick.held = false;
-                        break;
-                    }
-                    if (b == 0 && e.type == SDL_MOUSEBUTTONDOWN && grabStick(p, -1)) break;
-                    input.setPointer(p);
-                    press(b, e.type == SDL_MOUSEBUTTONDOWN);
-                    break;
-                }
-                case SDL_FINGERDOWN:
-                case SDL_FINGERUP:
-                case SDL_FINGERMOTION: {
-                    const Vec3 p{e.tfinger.x * w, (1 - e.tfinger.y) * h, 0};
-                    if (stick.held && stick.finger == e.tfinger.fingerId) {
-                        if (e.type == SDL_FINGERUP) stick.held = false;
-                        else stick.move(p);
-                        break;
-                    }
-                    if (e.type == SDL_FINGERDOWN && grabStick(p, e.tfinger.fingerId)) break;
-                    // One finger at a time is the pointer; the stick's finger is apart from it.
-                    if (e.type == SDL_FINGERDOWN && pointerFinger < 0) pointerFinger = e.tfinger.fingerId;
-                    if (e.tfinger.fingerId != pointerFinger) break;
-                    input.setPointer(p);
-                    if (e.type == SDL_FINGERDOWN) press(0, true);
-                    if (e.type == SDL_FINGERUP) press(0, false), pointerFinger = -1;
-                    break;
-                }
-                default: break;
-                }
+            while (SDL_PollEvent(&e))
+                if (!controllers.handle(e, input)) events.handle(e);
+            if (events.closeAdvert) {
+                events.closeAdvert = false;
+                renderer.closeInterstitial();
             }
-            if (quit) break;
-            // The settings screen writes the preferences; the window follows them.
-            setFullscreen(forcedFullscreen || storedFlag(prefs, settings::kFullscreen, false));
+            if (events.quit) break;
+            // F11, Alt+Enter and the settings screen all go through the stored setting; the
+            // window follows it.
+            setFullscreen(events.wantsFullscreen());
             if (const bool v = storedFlag(prefs, settings::kVsync, true); v != vsync) {
                 vsync = v;
                 SDL_GL_SetSwapInterval(v ? 1 : 0);
             }
             mixer.setVolumes(storedFloat(prefs, settings::kMusicVolume, 1), storedFloat(prefs, settings::kEffectsVolume, 1));
-            mixer.setSuspended(away);
-            if (away) {
+            mixer.setSuspended(events.away);
+            if (events.away) {
                 // Nothing moves and nothing sounds until the player comes back.
                 SDL_WaitEventTimeout(nullptr, 100);
                 last = std::chrono::steady_clock::now();
@@ -377,8 +213,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             mixer.sync(engine);
             renderer.draw(engine, w, h);
             if (showStick) renderer.drawStick(stick.centre, stick.radius, stick.held ? stick.knob : Vec3{}, w, h);
-            if (wantScreenshot) {
-                wantScreenshot = false;
+            if (events.wantScreenshot) {
+                events.wantScreenshot = false;
                 const std::string path = screenshotPath(dataDir);
                 if (writeScreenshot(path, w, h)) {
                     std::cout << "screenshot saved to " << path << std::endl;

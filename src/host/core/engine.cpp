@@ -116,6 +116,7 @@ void InputState::setPointerButton(int button, bool held) {
 
 void InputState::endFrame() {
     for (int i = 0; i < 3; ++i) wasHeld_[i] = held_[i];
+    zoom_ = 0;
 }
 
 // ------------------------------------------------------------------------------ background loads

@@ -132,6 +132,10 @@ public:
     bool pointerHeld(int b) const { return b >= 0 && b < 3 && held_[b]; }
     bool pointerPressed(int b) const { return b >= 0 && b < 3 && held_[b] && !wasHeld_[b]; }
     bool pointerReleased(int b) const { return b >= 0 && b < 3 && !held_[b] && wasHeld_[b]; }
+    // The zoom asked for this frame, in mouse-wheel notches (a pinch counts in notches too),
+    // forward positive; it lasts the frame.
+    void addZoom(float notches) { zoom_ += notches; }
+    float zoom() const { return zoom_; }
     // Called by the world once a frame has used this frame's input.
     void endFrame();
 
@@ -150,6 +154,7 @@ private:
     Vec3 pointer_{};
     bool held_[3] = {};
     bool wasHeld_[3] = {};
+    float zoom_ = 0;
 };
 
 class Engine {

@@ -72,6 +72,7 @@ Vec3 pointerPosition() { return engine().input().pointer(); }
 bool pointerHeld(int button) { return engine().input().pointerHeld(button); }
 bool pointerPressed(int button) { return engine().input().pointerPressed(button); }
 bool pointerReleased(int button) { return engine().input().pointerReleased(button); }
+float zoom() { return engine().input().zoom(); }
 }  // namespace input
 
 namespace prefs {
