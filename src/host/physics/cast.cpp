@@ -8,84 +8,11 @@
 #include <cmath>
 
 #include "host/physics/body.h"
+#include "host/physics/shape_casts.h"
 
 namespace sc::host {
 
 namespace {
-
-constexpr float kInf = 1e30f;
-
-// Ray in the shape's own frame against its surface; false when missed or when the ray starts
-// inside (a ray from within a collider does not hit that collider).
-bool rayBox(const btVector3& o, const btVector3& d, const btVector3& h, float& t, btVector3& n) {
-    float tmin = -kInf, tmax = kInf;
-    int axis = -1;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-            if (o[i] < -h[i] || o[i] > h[i]) return false;
-            continue;
-        }
-        float inv = 1 / d[i];
-        float t1 = (-h[i] - o[i]) * inv, t2 = (h[i] - o[i]) * inv;
-        if (t1 > t2) std::swap(t1, t2);
-        if (t1 > tmin) {
-            tmin = t1;
-            axis = i;
-        }
-        tmax = std::min(tmax, t2);
-        if (tmin > tmax) return false;
-    }
-    if (axis < 0 || tmin < 0) return false;
-    t = tmin;
-    n.setZero();
-    n[axis] = d[axis] > 0 ? -1 : 1;
-    return true;
-}
-
-bool raySphere(const btVector3& o, const btVector3& d, float r, float& t) {
-    float c = o.length2() - r * r;
-    if (c <= 0) return false;
-    float b = o.dot(d);
-    float disc = b * b - c;
-    if (b > 0 || disc < 0) return false;
-    t = -b - std::sqrt(disc);
-    return t >= 0;
-}
-
-bool rayCapsule(const btVector3& o, const btVector3& d, float r, float hh, float& t, btVector3& n) {
-    // Inside: closer to the core segment than the radius.
-    float cy = std::clamp(o.y(), -hh, hh);
-    if ((o - btVector3(0, cy, 0)).length2() <= r * r) return false;
-    float best = kInf;
-    btVector3 bestN;
-    float a = d.x() * d.x() + d.z() * d.z();
-    if (a > 1e-12f) {
-        float b = o.x() * d.x() + o.z() * d.z();
-        float c = o.x() * o.x() + o.z() * o.z() - r * r;
-        float disc = b * b - a * c;
-        if (disc >= 0) {
-            float tc = (-b - std::sqrt(disc)) / a;
-            float y = o.y() + tc * d.y();
-            if (tc >= 0 && y >= -hh && y <= hh) {
-                best = tc;
-                btVector3 p = o + d * tc;
-                bestN = btVector3(p.x(), 0, p.z()) / r;
-            }
-        }
-    }
-    for (float end : {hh, -hh}) {
-        btVector3 centre(0, end, 0);
-        float ts;
-        if (raySphere(o - centre, d, r, ts) && ts < best) {
-            best = ts;
-            bestN = (o + d * ts - centre) / r;
-        }
-    }
-    if (best == kInf) return false;
-    t = best;
-    n = bestN;
-    return true;
-}
 
 // Exact answer for the simple shapes: `t` in world distance along the unit direction.
 // Returns false for shapes it does not know, so the caller asks Bullet instead.
@@ -212,6 +139,7 @@ struct SweepWalk : btBroadphaseRayCallback {
             sweptMax.x() < mn.x() - e || sweptMax.y() < mn.y() - e || sweptMax.z() < mn.z() - e)
             return true;
         if (straightDown && dropOntoBox(co)) return true;
+        if (upright && capsuleOnBox(co)) return true;
         if (upright && capsuleOnCapsule(co)) return true;
         btCollisionWorld::objectQuerySingle(shape, from, to, co, s, co->getWorldTransform(), cb, 0);
         return true;
@@ -240,6 +168,34 @@ struct SweepWalk : btBroadphaseRayCallback {
         if (fraction > cb.m_closestHitFraction) return true;
         btVector3 normal(0, 1, 0), point(foot.x(), top, foot.z());
         btCollisionWorld::LocalConvexResult r(co, nullptr, normal, point, std::max(fraction, 0.0f));
+        cb.addSingleResult(r, true);
+        return true;
+    }
+
+    // An upright capsule against a box turned about the vertical only (floors, walls, steps,
+    // buildings): worked out in the box's frame, in which the capsule stands upright too.
+    bool capsuleOnBox(const btCollisionObject* co) {
+        const btCollisionShape* s = co->getCollisionShape();
+        if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const btTransform& w = co->getWorldTransform();
+        const btMatrix3x3& m = w.getBasis();
+        if (std::fabs(m[0][1]) > 1e-6f || std::fabs(m[2][1]) > 1e-6f || m[1][1] < 1 - 1e-6f) return false;
+        auto* box = static_cast<const btBoxShape*>(s);
+        const btVector3 inner = box->getHalfExtentsWithoutMargin();
+        if (inner.x() < 0 || inner.y() < 0 || inner.z() < 0) return false;
+        const btVector3 motion = to.getOrigin() - from.getOrigin();
+        const float len = motion.length();
+        if (len < 1e-7f) return true;
+        auto* me = static_cast<const btCapsuleShape*>(shape);
+        ShapeHit hit;
+        const SweepAnswer a = sweepUprightCapsuleBox(w.invXform(from.getOrigin()), m.transpose() * (motion / len), len,
+                                                     inner, box->getMargin(), me->getRadius(), me->getHalfHeight(), hit);
+        if (a == SweepAnswer::AskBullet) return false;
+        if (a == SweepAnswer::Miss) return true;
+        const float fraction = hit.t / len;
+        if (fraction > cb.m_closestHitFraction) return true;
+        btVector3 normal = m * hit.normal, point = w * hit.point;
+        btCollisionWorld::LocalConvexResult r(co, nullptr, normal, point, fraction);
         cb.addSingleResult(r, true);
         return true;
     }
