@@ -105,9 +105,13 @@ TEST(ShapeCasts, CapsuleAgainstBoxCasesThatWalkersMeet) {
         if (!c.hit) continue;
         // Bullet stops within a millimetre of touching; its boxes' edges are rounded by their margin.
         EXPECT_NEAR(mine.t, theirs.t, 0.02f);
-        if (c.t > 0) EXPECT_NEAR(mine.t, c.t, 0.02f);
+        if (c.t > 0) {
+            EXPECT_NEAR(mine.t, c.t, 0.02f);
+        }
         EXPECT_GT(mine.normal.dot(theirs.normal), 0.99f);
-        if (!c.normal.fuzzyZero()) EXPECT_GT(mine.normal.dot(c.normal), 0.999f);
+        if (!c.normal.fuzzyZero()) {
+            EXPECT_GT(mine.normal.dot(c.normal), 0.999f);
+        }
         EXPECT_TRUE(touches(c.sweep, mine));
     }
 }

@@ -10,6 +10,7 @@
 
 #include "frame/components.h"
 #include "host/physics/physics.h"
+#include "host/physics/solid_grid.h"
 #include "host/physics/workers.h"
 
 namespace sc::host {
@@ -184,7 +185,11 @@ struct Physics::Impl {
     std::vector<MoveRequest> pendingMoves;
     bool collectingMoves = false;
     void resolveMoves();
-    void keepCharacterBox(PhysicsBody& b);
+    void keepCharacterBox(PhysicsBody& b, const btVector3& ahead = btVector3(0, 0, 0));
+    // The solid bodies in cells, filled for a large batch of moves and read only while it is
+    // worked out.
+    SolidGrid solidGrid;
+    void fillSolidGrid();
     // Made on first use, with `workerThreads` threads (0: one per core).
     std::unique_ptr<WorkerPool> pool;
     unsigned workerThreads = 0;

@@ -15,6 +15,9 @@ namespace sc::host {
 
 namespace {
 
+// From this many moves in a frame on, their neighbours are found in cells (see SolidGrid).
+constexpr std::size_t kGridBatch = 32;
+
 // Sweeps stop this far short of what they hit, so the next sweep starts clear of it.
 constexpr float kGap = 0.002f;
 constexpr int kSlideIterations = 4;
@@ -51,13 +54,26 @@ struct Hit {
     const PhysicsBody* body = nullptr;
 };
 
+// What a move met, in the order met: at most one thing per slide across and the landing. Kept
+// in place, so that working out a move allocates nothing.
+struct Hits {
+    static constexpr int kMost = kSlideIterations + 1;
+    Hit at[kMost];
+    int count = 0;
+    void add(const Hit& h) {
+        if (count < kMost) at[count++] = h;
+    }
+    const Hit* begin() const { return at; }
+    const Hit* end() const { return at + count; }
+};
+
 struct Attempt {
     Vec3 end{};
     bool blocked = false;  // a wall or something too steep stopped the horizontal motion
     float lowestBlock = 1e30f;  // height of the lowest point where it was stopped
     bool grounded = false;
     Hit ground;
-    std::vector<Hit> hits;
+    Hits hits;
 };
 
 // Solid colliders other than the controller itself, for the short probes under step edges.
@@ -114,7 +130,7 @@ public:
             if (rest.lengthSquared() < 1e-10f) break;
             pos = sweep(pos, target, h);
             if (!h.hit) break;
-            r.hits.push_back(h);
+            r.hits.add(h);
             Vec3 left = target - pos;
             if (h.normal.y >= cosSlope_) {
                 // A walkable slope: follow its surface.
@@ -136,7 +152,7 @@ public:
             Vec3 end = sweep(pos, pos - Vec3{0, down, 0}, h);
             if (h.hit) {
                 pos = end;
-                r.hits.push_back(h);
+                r.hits.add(h);
                 r.grounded = h.normal.y > 0.05f;
                 r.ground = h;
             } else {
@@ -185,12 +201,14 @@ struct MoveResult {
     Vec3 end{};
     bool grounded = false;
     bool done = false;
-    std::vector<Hit> hits;
+    Hits hits;
     std::vector<btCollisionObject*> among;  // what the broadphase query found
 };
 
+// `grid`, when given, answers the query in place of Bullet's trees; `slack` widens what it
+// finds by how far the bodies in it may have moved since it was built.
 void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
-                 bool wasGrounded, float pad, MoveResult& out) {
+                 bool wasGrounded, float pad, const SolidGrid* grid, const btVector3& slack, MoveResult& out) {
     const Vec3 start = out.start;
     const Vec3 horizontal{motion.x, 0, motion.z};
     const float vertical = motion.y;
@@ -202,7 +220,12 @@ void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterCo
     const float r = capsule->getRadius(), hh = capsule->getHalfHeight();
     const float reach = horizontal.length() + std::fabs(vertical) + stepOffset + snap + 0.1f + pad;
     const btVector3 half(r + reach, hh + r + reach, r + reach);
-    m.gatherSolids(toBt(start) - half, toBt(start) + half, b.bt.get(), out.among);
+    if (grid) {
+        out.among.clear();
+        grid->gather(toBt(start) - half, toBt(start) + half, slack, b.bt.get(), out.among);
+    } else {
+        m.gatherSolids(toBt(start) - half, toBt(start) + half, b.bt.get(), out.among);
+    }
 
     Mover mover(m, b, cc, out.among);
     Attempt best = mover.attempt(start, horizontal, vertical, 0, snap);
@@ -217,11 +240,11 @@ void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterCo
             standsWell = stepped.ground.point.y <= feet + stepOffset + 0.01f &&
                          mover.walkableAt(stepped.ground, horizontal.normalized());
         }
-        if (further && standsWell) best = std::move(stepped);
+        if (further && standsWell) best = stepped;
     }
     out.end = best.end;
     out.grounded = best.grounded;
-    out.hits = std::move(best.hits);
+    out.hits = best.hits;
     out.done = true;
 }
 
@@ -233,17 +256,20 @@ bool capsulesOverlap(Vec3 a, const btCapsuleShape& sa, const btVector3& b, const
     return dx * dx + dz * dz + gap * gap < reach * reach - 1e-6f;
 }
 
-// The move takes effect: the capsule and its object go where it ended, and what it met counts as
-// touching at the next step.
-void applyMove(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r) {
+// The move takes effect: the capsule and its object go where it ended.
+void place(const Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r) {
     cc.grounded_ = r.grounded;
     Transform& t = cc.transform();
     t.setPosition(r.objectStart + (r.end - r.start));
     b.placedPos = t.position();
     b.placedRot = t.rotation();
     b.bt->setWorldTransform(m.bodyTransform(b, b.placedPos, b.placedRot));
-    m.keepCharacterBox(b);
+}
 
+// After it is placed: its broadphase box follows, and what it met counts as touching at the next
+// step. These change what the whole world shares, one move at a time.
+void settle(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r) {
+    m.keepCharacterBox(b, toBt(r.end - r.start));
     for (const Hit& h : r.hits) {
         if (!h.body || !h.body->collider) continue;
         Touch touch;
@@ -256,6 +282,11 @@ void applyMove(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const 
         touch.point = h.point;
         m.characterHits.push_back(touch);
     }
+}
+
+void applyMove(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r) {
+    place(m, b, cc, r);
+    settle(m, b, cc, r);
 }
 
 void prepare(const PhysicsBody& b, const CharacterController& cc, MoveResult& r) {
@@ -285,15 +316,15 @@ bool Physics::moveCharacter(CharacterController& cc, Vec3 motion, bool simple) {
     if (!b || !b->inWorld || !b->character) return true;
     MoveResult r;
     prepare(*b, cc, r);
-    computeMove(m, *b, cc, motion, cc.grounded_, 0, r);
+    computeMove(m, *b, cc, motion, cc.grounded_, 0, nullptr, btVector3(0, 0, 0), r);
     applyMove(m, *b, cc, r);
     return true;
 }
 
 // The moves of a frame, worked out side by side against the world as it stood when the frame's
-// handlers began, then made in the order they were asked for. Where two of them end up in each
-// other's way, the later one is worked out again against the world as the earlier left it, just
-// as one at a time would. No result depends on which thread worked it out.
+// handlers began, then made in the order they were asked for. Where one of them ends up in the
+// way of an earlier one, it is worked out again against the world as the earlier moves left it,
+// just as one at a time would. No result depends on which thread worked it out.
 void Physics::Impl::resolveMoves() {
     if (pendingMoves.empty()) return;
     std::vector<MoveRequest> moves;
@@ -307,10 +338,13 @@ void Physics::Impl::resolveMoves() {
         Vec3 motion{};
         bool simple = false;
         bool wasGrounded = false;
+        bool clash = false;   // as first worked out, it ends in the way of an earlier move
+        bool redone = false;  // worked out again
     };
-    std::vector<Job> jobs(moves.size());
+    const std::size_t n = moves.size();
+    std::vector<Job> jobs(n);
     float pad = 0;
-    for (std::size_t k = 0; k < moves.size(); ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
         const MoveRequest& q = moves[k];
         auto* c = w ? w->resolveAs<Collider>(q.id) : nullptr;
         PhysicsBody* b = c == q.cc ? q.cc->body : nullptr;
@@ -321,32 +355,87 @@ void Physics::Impl::resolveMoves() {
     // Kept from frame to frame, so that the moves' lists keep their storage. Only the game
     // thread resolves moves, one batch at a time.
     static std::vector<MoveResult> moveResults;
-    if (moveResults.size() < jobs.size()) moveResults.resize(jobs.size());
-    for (std::size_t k = 0; k < jobs.size(); ++k)
+    if (moveResults.size() < n) moveResults.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
         if (jobs[k].body) prepare(*jobs[k].body, *jobs[k].cc, moveResults[k]);
 
-    workers().forEach(jobs.size(), [&](std::size_t k) {
+    // A large batch sorts the solid bodies into cells first; a few moves ask Bullet's trees.
+    const SolidGrid* grid = nullptr;
+    if (n >= kGridBatch) {
+        fillSolidGrid();
+        grid = &solidGrid;
+    }
+    const btVector3 none(0, 0, 0);
+    workers().forEach(n, [&](std::size_t k) {
         const Job& j = jobs[k];
-        if (j.body) computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, moveResults[k]);
+        if (j.body) computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, grid, none, moveResults[k]);
     });
 
-    for (std::size_t k = 0; k < jobs.size(); ++k) {
-        const Job& j = jobs[k];
-        if (!j.body) continue;
-        MoveResult& r = moveResults[k];
-        auto* mine = static_cast<const btCapsuleShape*>(j.body->shape.get());
-        bool inTheWay = false;
+    // Whether move k ends inside the capsule of an earlier move of the batch, where that one
+    // ends. The query padded by the longest move found every walker that could.
+    auto capsuleOf = [](const PhysicsBody& b) -> const btCapsuleShape& {
+        return *static_cast<const btCapsuleShape*>(b.shape.get());
+    };
+    auto earlierOf = [&](const btCollisionObject* co, std::size_t k) -> std::size_t {
+        auto* o = static_cast<const PhysicsBody*>(co->getUserPointer());
+        if (!o->character || !o->moveSlot || o->moveSlot > k) return n;  // not moved yet, or not at all
+        const std::size_t j = o->moveSlot - 1;
+        return jobs[j].body == o ? j : n;
+    };
+    auto inTheWay = [&](std::size_t k) {
+        const MoveResult& r = moveResults[k];
         for (const btCollisionObject* co : r.among) {
-            auto* o = static_cast<const PhysicsBody*>(co->getUserPointer());
-            if (!o->character || !o->moveSlot || o->moveSlot > k) continue;  // not moved yet, or not at all
-            if (capsulesOverlap(r.end, *mine, co->getWorldTransform().getOrigin(),
-                                *static_cast<const btCapsuleShape*>(o->shape.get()))) {
-                inTheWay = true;
-                break;
+            const std::size_t j = earlierOf(co, k);
+            if (j < n && capsulesOverlap(r.end, capsuleOf(*jobs[k].body), toBt(moveResults[j].end),
+                                         capsuleOf(*jobs[j].body)))
+                return true;
+        }
+        return false;
+    };
+    workers().forEach(n, [&](std::size_t k) {
+        if (jobs[k].body) jobs[k].clash = inTheWay(k);
+    });
+
+    // In order. A move whose earlier neighbours all kept their first answer is in the way exactly
+    // when it clashed; only the others are looked at again. Before one is worked out again, the
+    // moves before it are put where they ended. Walkers moved so far are at most `pad` across
+    // from where the cells have them, and anywhere up or down.
+    const btVector3 moved(pad, 1e30f, pad);
+    std::size_t placed = 0;
+    bool anyRedone = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        Job& j = jobs[k];
+        if (!j.body) continue;
+        bool look = j.clash;
+        if (!look && anyRedone) {
+            for (const btCollisionObject* co : moveResults[k].among) {
+                const std::size_t e = earlierOf(co, k);
+                if (e < n && jobs[e].redone) {
+                    look = true;
+                    break;
+                }
             }
         }
-        if (inTheWay) computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, 0, r);
-        applyMove(*this, *j.body, *j.cc, r);
+        if (!look || !inTheWay(k)) continue;
+        for (; placed < k; ++placed)
+            if (jobs[placed].body) place(*this, *jobs[placed].body, *jobs[placed].cc, moveResults[placed]);
+        computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, 0, grid, moved, moveResults[k]);
+        j.redone = anyRedone = true;
+    }
+    // The rest take their places side by side: each writes only its own controller, object and
+    // body. One under a parent reads the parent's placement, so those wait for the game thread.
+    workers().forEach(n - placed, [&](std::size_t i) {
+        const Job& j = jobs[placed + i];
+        if (j.body && !j.cc->transform().parent()) place(*this, *j.body, *j.cc, moveResults[placed + i]);
+    });
+    for (std::size_t k = placed; k < n; ++k) {
+        const Job& j = jobs[k];
+        if (j.body && j.cc->transform().parent()) place(*this, *j.body, *j.cc, moveResults[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const Job& j = jobs[k];
+        if (!j.body) continue;
+        settle(*this, *j.body, *j.cc, moveResults[k]);
         if (j.simple && j.cc->grounded_) j.cc->verticalSpeed_ = 0;
     }
     for (const Job& j : jobs)
@@ -354,22 +443,48 @@ void Physics::Impl::resolveMoves() {
 }
 
 // A walker crosses its broadphase box in a frame or two, and every new box is a search of both
-// trees for new pairs. Its box is kept a little wider than the capsule and renewed only once the
-// capsule leaves it: what reads the box (other walkers' sweeps, trigger volumes, Bullet's pairs
-// with rigid bodies) tests the capsule itself afterwards.
-void Physics::Impl::keepCharacterBox(PhysicsBody& b) {
-    constexpr float kRoom = 0.25f;
+// trees for new pairs. Its box is kept a little wider than the capsule, and longer on the side it
+// is walking to, and renewed only once the capsule leaves it: what reads the box (trigger volumes,
+// Bullet's pairs with rigid bodies) tests the capsule itself afterwards. `ahead` is its last move.
+void Physics::Impl::keepCharacterBox(PhysicsBody& b, const btVector3& ahead) {
+    constexpr float kRoom = 0.15f;
+    constexpr float kMovesAhead = 8;
     btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+    if (!proxy) return;
     btVector3 mn, mx;
     b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
-    if (!proxy) return;
     const btVector3& lo = proxy->m_aabbMin;
     const btVector3& hi = proxy->m_aabbMax;
     if (mn.x() >= lo.x() && mn.y() >= lo.y() && mn.z() >= lo.z() && mx.x() <= hi.x() && mx.y() <= hi.y() &&
         mx.z() <= hi.z())
         return;
-    const btVector3 room(kRoom, kRoom, kRoom);
-    broadphase->setAabb(proxy, mn - room, mx + room, dispatcher.get());
+    btVector3 wantLo = mn - btVector3(kRoom, kRoom, kRoom), wantHi = mx + btVector3(kRoom, kRoom, kRoom);
+    for (int i = 0; i < 3; ++i) {
+        const float reach = std::clamp(ahead[i] * kMovesAhead, -1.0f, 1.0f);
+        if (reach < 0) wantLo[i] += reach;
+        else wantHi[i] += reach;
+    }
+    broadphase->setAabb(proxy, wantLo, wantHi, dispatcher.get());
+}
+
+// Every solid body with its box: a walker's own capsule box (its broadphase box is kept wider),
+// Bullet's box for the rest.
+void Physics::Impl::fillSolidGrid() {
+    solidGrid.clear();
+    for (const auto& bp : bodies) {
+        PhysicsBody& b = *bp;
+        if (!b.inWorld || !b.collider || b.trigger || !b.bt) continue;
+        const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+        if (!proxy) continue;
+        if (b.character) {
+            btVector3 mn, mx;
+            b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
+            solidGrid.add(b.bt.get(), mn, mx);
+        } else {
+            solidGrid.add(b.bt.get(), proxy->m_aabbMin, proxy->m_aabbMax);
+        }
+    }
+    solidGrid.build();
 }
 
 WorkerPool& Physics::Impl::workers() {

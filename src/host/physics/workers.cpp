@@ -43,22 +43,26 @@ void WorkerPool::drain() {
         if (first >= count_) return;
         const std::size_t end = std::min(first + kChunk, count_);
         for (std::size_t i = first; i < end; ++i) (*item_)(i);
+        finished_.fetch_add(end - first, std::memory_order_acq_rel);
     }
 }
 
+// A worker joins a job whenever it wakes while the job runs; one that wakes after the job is done
+// waits for the next. The job is over once every item is done and no worker is still inside.
 void WorkerPool::work() {
     std::uint64_t seen = 0;
     for (;;) {
         {
             std::unique_lock<std::mutex> g(lock_);
-            wake_.wait(g, [&] { return quit_ || job_ != seen; });
+            wake_.wait(g, [&] { return quit_ || (job_ != seen && item_); });
             if (quit_) return;
             seen = job_;
+            ++inside_;
         }
         drain();
         {
             std::lock_guard<std::mutex> g(lock_);
-            if (--busy_ == 0) done_.notify_one();
+            if (--inside_ == 0) done_.notify_one();
         }
     }
 }
@@ -74,13 +78,13 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
         item_ = &item;
         count_ = count;
         next_.store(0, std::memory_order_relaxed);
-        busy_ = workers_.size();
+        finished_.store(0, std::memory_order_relaxed);
         ++job_;
     }
     wake_.notify_all();
     drain();
     std::unique_lock<std::mutex> g(lock_);
-    done_.wait(g, [&] { return busy_ == 0; });
+    done_.wait(g, [&] { return inside_ == 0 && finished_.load(std::memory_order_acquire) == count_; });
     item_ = nullptr;
 }
 

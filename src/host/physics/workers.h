@@ -42,7 +42,8 @@ private:
     const std::function<void(std::size_t)>* item_ = nullptr;
     std::size_t count_ = 0;
     std::atomic<std::size_t> next_{0};
-    std::size_t busy_ = 0;        // workers still inside the current job
+    std::atomic<std::size_t> finished_{0};  // items of the current job done
+    std::size_t inside_ = 0;      // workers inside the current job
     std::uint64_t job_ = 0;       // bumped for every job, so a worker takes each job once
     bool quit_ = false;
 };
