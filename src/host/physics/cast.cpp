@@ -243,22 +243,22 @@ struct SweepWalk : btBroadphaseRayCallback {
 void Physics::Impl::gatherSolids(const btVector3& lo, const btVector3& hi, const btCollisionObject* self,
                                  std::vector<btCollisionObject*>& out) const {
     out.clear();
-    const btDbvtNode* stack[128];
+    thread_local std::vector<const btDbvtNode*> stack;
     for (const btDbvt& tree : broadphase->m_sets) {
         if (!tree.m_root) continue;
-        int depth = 0;
-        stack[depth++] = tree.m_root;
-        while (depth > 0) {
-            const btDbvtNode* n = stack[--depth];
+        stack.clear();
+        stack.push_back(tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* n = stack.back();
+            stack.pop_back();
             const btVector3& mn = n->volume.Mins();
             const btVector3& mx = n->volume.Maxs();
             if (mn.x() > hi.x() || mn.y() > hi.y() || mn.z() > hi.z() || mx.x() < lo.x() || mx.y() < lo.y() ||
                 mx.z() < lo.z())
                 continue;
             if (n->isinternal()) {
-                if (depth + 2 > 128) continue;  // deeper than any balanced tree of ours gets
-                stack[depth++] = n->childs[0];
-                stack[depth++] = n->childs[1];
+                stack.push_back(n->childs[0]);
+                stack.push_back(n->childs[1]);
                 continue;
             }
             auto* co = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject);

@@ -205,8 +205,8 @@ struct MoveResult {
     std::vector<btCollisionObject*> among;  // what the broadphase query found
 };
 
-// `grid`, when given, answers the query in place of Bullet's trees; `slack` widens what it
-// finds by how far the bodies in it may have moved since it was built.
+// `grid`, when given, answers the query in place of Bullet's trees; `slack` widens the query by
+// how far walkers may have moved since the cells (or their broadphase boxes) last saw them.
 void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
                  bool wasGrounded, float pad, const SolidGrid* grid, const btVector3& slack, MoveResult& out) {
     const Vec3 start = out.start;
@@ -224,7 +224,7 @@ void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterCo
         out.among.clear();
         grid->gather(toBt(start) - half, toBt(start) + half, slack, b.bt.get(), out.among);
     } else {
-        m.gatherSolids(toBt(start) - half, toBt(start) + half, b.bt.get(), out.among);
+        m.gatherSolids(toBt(start) - half - slack, toBt(start) + half + slack, b.bt.get(), out.among);
     }
 
     Mover mover(m, b, cc, out.among);
