@@ -184,6 +184,7 @@ struct WorldPass::Character {
     bool seen = false;
     float flash = 0;
     long lastFrame = 0;
+    int bursts = 0;  // plays of a prop's burst seen so far
 };
 
 struct WorldPass::Burst {
@@ -485,6 +486,20 @@ void WorldPass::ensureCity(host::World& world) {
 
 // ------------------------------------------------------------------------------ gathering
 
+namespace {
+
+// The point of a box (centred at `offset` from its object, `size` across, turned with it)
+// nearest to `to`: where a blow from there meets it.
+Vec3 nearestOnBox(const Transform& t, Vec3 offset, Vec3 size, Vec3 to) {
+    const Quat q = t.rotation();
+    const Vec3 centre = t.position() + q * offset;
+    const Vec3 local = q.inverse() * (to - centre);
+    const Vec3 half = size * 0.5f;
+    return centre + q * Vec3{clamp(local.x, -half.x, half.x), clamp(local.y, -half.y, half.y), clamp(local.z, -half.z, half.z)};
+}
+
+}  // namespace
+
 void WorldPass::gather(host::World& world, Frame& f) {
     Light* sun = nullptr;
     GameObject* sunObject = nullptr;
@@ -526,10 +541,22 @@ void WorldPass::gather(host::World& world, Frame& f) {
                     in.facing = body.transform().forward();
                     in.dt = f.dt;
                     in.scale = scale;
-                    if (ch->seen && in.serial != ch->serial && isHitState(state)) {
+                    bool struck = ch->seen && in.serial != ch->serial && isHitState(state);
+                    Vec3 chest = body.transform().position() + Vec3{0, r->size.y * 0.6f, 0} +
+                                 body.transform().forward() * (r->size.x * 0.3f);
+                    if (!anim)
+                        if (auto* burst = o->getComponentInParent<ParticleEffect>()) {
+                            // A prop that blows knock away bursts when struck: it sparks and
+                            // flashes like a struck body, on its face nearest the hero's blow.
+                            struck = ch->seen && burst->timesPlayed() != ch->bursts;
+                            ch->bursts = burst->timesPlayed();
+                            if (struck)
+                                if (GameObject* hero = world.findWithTag("Player"))
+                                    chest = nearestOnBox(body.transform(), r->offset, r->size,
+                                                         hero->transform().position() + Vec3{0, 1.2f, 0});
+                        }
+                    if (struck) {
                         // A blow landed: sparks where it struck and a flash on the body.
-                        const Vec3 chest = body.transform().position() + Vec3{0, r->size.y * 0.6f, 0} +
-                                           body.transform().forward() * (r->size.x * 0.3f);
                         bursts_.push_back({chest, now, {1, 0.85f, 0.4f, 1}, kSparks, std::max(1.0f, scale)});
                         ch->flash = 1;
                         const float d = distance(chest, f.camPos);

@@ -3,6 +3,9 @@
 // death state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "frame/frame.h"
 #include "host/core/engine.h"
 
@@ -36,4 +39,47 @@ TEST(SoundCues, ABlowOrAKillWithinHearingLandsWithAHit) {
     scene::findByPath("/Brawler")->getComponent<Animator>()->play("Death");
     engine.frames(2);
     EXPECT_EQ(engine.recorder().countSound("hit"), 2) << "the kill lands too";
+}
+
+// A parked car knocked away by the hero's punch lands with a hit, as a blow on a body does; a
+// punch thrown at the air beside it does not. The level's enemies stand idle (their behaviours
+// off, their markers still up) so that no blow of theirs lands meanwhile.
+TEST(SoundCues, APunchedParkedCarLandsWithAHitAndAPunchAtTheAirDoesNot) {
+    host::Engine engine;
+    time::setScale(1);
+    ASSERT_TRUE(engine.loadScene("Level5"));
+    engine.frame();
+    GameObject* hero = scene::findWithTag(tags::Player);
+    ASSERT_NE(hero, nullptr);
+    // The parked car farthest from every enemy, so that no punch of the hero's reaches one.
+    GameObject* car = nullptr;
+    float clearest = 0;
+    for (int i = 1; GameObject* c = scene::findByPath("/Street/Car" + std::to_string(i)); ++i) {
+        float nearest = 1e9f;
+        for (GameObject* e : scene::findAllWithTag(tags::Enemy))
+            nearest = std::min(nearest, distance(e->transform().position(), c->transform().position()));
+        if (nearest > clearest) clearest = nearest, car = c;
+    }
+    ASSERT_NE(car, nullptr);
+    for (GameObject* enemy : scene::findAllWithTag(tags::Enemy))
+        for (auto& c : enemy->components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->setEnabled(false);
+    auto* burst = car->getComponent<ParticleEffect>();
+    ASSERT_NE(burst, nullptr);
+    auto punchFrom = [&](Vec3 side, Vec3 facing) {
+        hero->transform().setPosition(car->transform().position() + side);
+        hero->transform().setRotation(Quat::lookRotation(facing));
+        engine.runFor(0.5f);
+        engine.recorder().clear();
+        engine.click("/Canvas/Controls/PunchButton");
+        engine.runFor(1);
+    };
+    const Vec3 side = car->transform().right() * 1.7f;
+    punchFrom(side, side);  // his back to the car
+    EXPECT_EQ(burst->timesPlayed(), 0);
+    EXPECT_EQ(engine.recorder().countSound("hit"), 0) << "a punch at the air";
+    punchFrom(side, -side);
+    ASSERT_EQ(burst->timesPlayed(), 1) << "the punch knocks the car away";
+    EXPECT_EQ(engine.recorder().countSound("hit"), 1);
+    EXPECT_EQ(time::scale(), 1.0f) << "the level goes on";
 }

@@ -1,7 +1,8 @@
 // Sounds of the presentation: what the behaviours do not ask for but a player expects to hear,
 // played from what the world shows happened. A character's animator entering a hit or death
-// state lands a blow (every blow and every kill, the giant's and the passers-by's too); running
-// and walking states step in time; a Spinner in flight whirrs; an explosion booms. Only what is
+// state lands a blow (every blow and every kill, the giant's and the passers-by's too), and so
+// does a loose prop bursting as a blow knocks it away; running and walking states step in time;
+// a Spinner in flight whirrs; an explosion booms. Only what is
 // near the hero is heard, softer with distance. The behaviours' own requests (the AudioManager's)
 // are left as they are.
 #include <cmath>
@@ -28,6 +29,7 @@ public:
         states_.clear();
         whirrs_.clear();
         effects_.clear();
+        bursts_.clear();
     }
     int order() const override { return 60; }  // after the animators have moved on
 
@@ -41,7 +43,7 @@ public:
         for (const char* tag : {"Player", "Enemy", "Civilian", "Passenger"})
             for (GameObject* o : world.findAllWithTag(tag)) character(*sound, *o, now);
         spinners(*sound, world);
-        explosions(*sound, world);
+        effects(*sound, world);
     }
 
 private:
@@ -97,8 +99,10 @@ private:
     }
 
     // An explosion: an effect with its own light going off, on an object named for it (muzzle
-    // flashes and magic have lights of their own and sounds of their own).
-    void explosions(SoundSystem& sound, World& world) {
+    // flashes and magic have lights of their own and sounds of their own). A struck prop: a loose
+    // body (neither a Spinner nor a bullet, which burst on their own impacts) whose burst plays
+    // again; counted by plays, so a second blow while it flies lands too.
+    void effects(SoundSystem& sound, World& world) {
         auto visit = [&](auto& self, GameObject* o) -> void {
             if (!o->activeInHierarchy()) return;
             auto* p = o->getComponent<ParticleEffect>();
@@ -107,6 +111,10 @@ private:
                 bool& was = effects_[o->id()];
                 if (playing && !was) play(sound, "explosion", o->transform().position(), 1);
                 was = playing;
+            } else if (p && o->getComponent<RigidBody>() && !o->compareTag("Spinner") && !o->compareTag("Bullet")) {
+                auto [seen, first] = bursts_.try_emplace(o->id(), p->timesPlayed());
+                if (!first && p->timesPlayed() != seen->second) play(sound, "hit", o->transform().position(), 1);
+                seen->second = p->timesPlayed();
             }
             for (auto* c : o->children()) self(self, c);
         };
@@ -117,6 +125,7 @@ private:
     std::map<ObjectId, Seen> states_;
     std::map<ObjectId, int> whirrs_;
     std::map<ObjectId, bool> effects_;
+    std::map<ObjectId, int> bursts_;
 };
 
 const bool kRegistered [[maybe_unused]] = registerSubsystem([] { return std::make_unique<SoundCues>(); });
