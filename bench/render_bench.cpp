@@ -16,6 +16,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,12 @@
 using namespace sc;
 
 namespace {
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -79,20 +86,29 @@ void BM_DrawLevel10(benchmark::State& state) {
     engine.runFor(1);
     for (int i = 0; i < 10; ++i) renderer.draw(engine, w, h);  // targets made, caches warm
     glFinish();
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
+    const long cityShadows = renderer.worldPass().cityShadowDraws();
     for (auto _ : state) {
         engine.frame();
+        const double c0 = processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         renderer.draw(engine, w, h);
         glFinish();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += processSeconds() - c0;
         state.SetIterationTime(s);
         seconds += s;
         SDL_GL_SwapWindow(win.window);
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) / std::max(1e-9, seconds));
+    // The processor time of the draw over all threads (a software GL shades on many): what the
+    // frame costs whatever else the machine is doing.
+    state.counters["drawCpuMs"] = 1e3 * cpu / std::max<double>(1, static_cast<double>(state.iterations()));
     state.counters["triangles"] = static_cast<double>(renderer.worldPass().lastTriangles());
     state.counters["draws"] = static_cast<double>(renderer.worldPass().lastDrawCalls());
+    // How often the city's part of the sun's map was drawn again (the dearer frames).
+    state.counters["cityShadow"] = benchmark::Counter(static_cast<double>(renderer.worldPass().cityShadowDraws() - cityShadows),
+                                                      benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DrawLevel10)
     ->ArgNames({"w", "h", "msaa", "shadow", "pixels"})

@@ -131,11 +131,16 @@ void pavement(MeshData& m, const CityBox& b, float street, CityLayout& layout) {
     }
 }
 
+// Paint on the road: flat quads just above it (boxes would add ten sides nobody sees).
+void stripe(MeshData& m, float x, float y, float z, float w, float d, Color c) {
+    addPlane(m, Placement{{x, y, z}, Quat::identity(), {w, 1, d}}, Paint{c});
+}
+
 void markings(MeshData& m, const CityInput& in, const CityLayout& layout, float street) {
     const Color paint{0.92f, 0.92f, 0.88f, 1};
     const float hx = in.ground.size.x / 2, hz = in.ground.size.z / 2;
     const Vec3 g = in.ground.center;
-    const float y = street + 0.012f;
+    const float y = street + 0.022f;
     auto nearAny = [](const std::vector<float>& lines, float v, float within) {
         for (float l : lines)
             if (std::fabs(l - v) < within) return true;
@@ -144,19 +149,17 @@ void markings(MeshData& m, const CityInput& in, const CityLayout& layout, float 
     // Dashed centre lines, broken at the crossings.
     for (float x : layout.streetsX)
         for (float z = g.z - hz + 2; z < g.z + hz - 2; z += 4)
-            if (!nearAny(layout.streetsZ, z, kRoadHalf + 3.5f))
-                box(m, {x, y, z}, {0.16f, 0.02f, 2.0f}, Quat::identity(), paint);
+            if (!nearAny(layout.streetsZ, z, kRoadHalf + 3.5f)) stripe(m, x, y, z, 0.16f, 2.0f, paint);
     for (float z : layout.streetsZ)
         for (float x = g.x - hx + 2; x < g.x + hx - 2; x += 4)
-            if (!nearAny(layout.streetsX, x, kRoadHalf + 3.5f))
-                box(m, {x, y, z}, {2.0f, 0.02f, 0.16f}, Quat::identity(), paint);
+            if (!nearAny(layout.streetsX, x, kRoadHalf + 3.5f)) stripe(m, x, y, z, 2.0f, 0.16f, paint);
     // Zebra crossings on each side of every junction.
     for (float x : layout.streetsX)
         for (float z : layout.streetsZ)
             for (float s : {-1.0f, 1.0f})
                 for (float k = -kRoadHalf + 0.45f; k < kRoadHalf - 0.2f; k += 0.9f) {
-                    box(m, {x + k, y, z + s * (kRoadHalf + 1.6f)}, {0.45f, 0.02f, 2.4f}, Quat::identity(), paint);
-                    box(m, {x + s * (kRoadHalf + 1.6f), y, z + k}, {2.4f, 0.02f, 0.45f}, Quat::identity(), paint);
+                    stripe(m, x + k, y, z + s * (kRoadHalf + 1.6f), 0.45f, 2.4f, paint);
+                    stripe(m, x + s * (kRoadHalf + 1.6f), y, z + k, 2.4f, 0.45f, paint);
                 }
 }
 

@@ -39,11 +39,14 @@ void main() {
 
 // The icons are distance functions over [-1, 1] squares, y up; their edges are smoothed over
 // one screen pixel whatever their size.
-const char* kScreenFs = R"(#version 330 core
+// Compiled once for each kind of shape, with KIND defined before it (see program()): a software
+// GL runs every branch a pixel could take, so one shader for all shapes would work out every
+// icon for every pixel of every button and letter.
+const char* kScreenFs = R"(
 in vec2 p;
 in vec4 col;
-flat in int kind;
 flat in vec3 prm;
+const int kind = KIND;
 uniform sampler2D atlas;
 out vec4 outColor;
 
@@ -186,7 +189,7 @@ void main() {
     } else if (kind >= 10) {  // icons, turned by prm.x radians
         float c = cos(prm.x), s = sin(prm.x);
         vec2 q = mat2(c, -s, s, c) * p;
-        float d = icon(kind, q);
+        float d = icon(KIND, q);
         float w = length(fwidth(p)) * 0.7;
         a = clamp(0.5 - d / w, 0.0, 1.0);
     }
@@ -219,10 +222,10 @@ Color mix(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g
 }  // namespace
 
 ScreenPass::ScreenPass(const std::string& contentDir, std::string& error) {
-    program_ = compile(kScreenVs, kScreenFs, error);
+    // The plain shapes now, and one icon so that the icons' code is known to compile.
+    for (int kind : {0, 1, 2, 3, 4, 10})
+        if (!program(kind, error)) break;
     vignette_ = compile(kVignetteVs, kVignetteFs, error);
-    proj_ = glGetUniformLocation(program_, "proj");
-    atlasUnit_ = glGetUniformLocation(program_, "atlas");
     vignetteProj_ = glGetUniformLocation(vignette_, "proj");
     vignetteIntensity_ = glGetUniformLocation(vignette_, "intensity");
     glGenVertexArrays(1, &vao_);
@@ -244,7 +247,28 @@ ScreenPass::ScreenPass(const std::string& contentDir, std::string& error) {
     if (!font_.load(contentDir + "/fonts/DejaVuSans.ttf")) error += "cannot read " + contentDir + "/fonts/DejaVuSans.ttf";
 }
 
-ScreenPass::~ScreenPass() = default;
+ScreenPass::~ScreenPass() {
+    for (auto& [kind, prog] : programs_)
+        if (prog.id) glDeleteProgram(prog.id);
+}
+
+const ScreenPass::Program* ScreenPass::program(int kind, std::string& error) {
+    if (auto it = programs_.find(kind); it != programs_.end()) return it->second.id ? &it->second : nullptr;
+    const std::string fs = "#version 330 core\n#define KIND " + std::to_string(kind) + "\n" + kScreenFs;
+    std::string problems;
+    Program prog;
+    prog.id = compile(kScreenVs, fs.c_str(), problems);
+    if (!problems.empty()) {
+        if (prog.id) glDeleteProgram(prog.id);
+        prog.id = 0;
+        error += problems;
+    } else {
+        prog.proj = glGetUniformLocation(prog.id, "proj");
+        prog.atlas = glGetUniformLocation(prog.id, "atlas");
+    }
+    Program& kept = programs_[kind] = prog;
+    return kept.id ? &kept : nullptr;
+}
 
 // ------------------------------------------------------------------------------ the batch
 
@@ -338,16 +362,28 @@ void ScreenPass::flush(int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
     const Mat4 proj = ortho(static_cast<float>(width), static_cast<float>(height));
-    glUniformMatrix4fv(proj_, 1, GL_FALSE, proj.m.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glUniform1i(atlasUnit_, 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(float)), batch_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size() / kFloatsPerVertex));
+    // In the order laid out, one draw for each run of quads of one kind.
+    const std::size_t vertices = batch_.size() / kFloatsPerVertex;
+    const auto kindAt = [&](std::size_t v) { return static_cast<int>(batch_[v * kFloatsPerVertex + 8] + 0.5f); };
+    std::string problems;
+    for (std::size_t first = 0; first < vertices;) {
+        const int kind = kindAt(first);
+        std::size_t end = first + 1;
+        while (end < vertices && kindAt(end) == kind) ++end;
+        if (const Program* prog = program(kind, problems)) {
+            glUseProgram(prog->id);
+            glUniformMatrix4fv(prog->proj, 1, GL_FALSE, proj.m.data());
+            glUniform1i(prog->atlas, 0);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+        }
+        first = end;
+    }
     batch_.clear();
 }
 

@@ -61,8 +61,17 @@ private:
     void flush(int width, int height);
     void uploadAtlas();
 
-    GLuint program_ = 0, vignette_ = 0;
-    GLint proj_ = -1, atlasUnit_ = -1, vignetteProj_ = -1, vignetteIntensity_ = -1;
+    // The shader of one kind of shape (the kinds are numbered as in Shape and host::iconId).
+    struct Program {
+        GLuint id = 0;
+        GLint proj = -1, atlas = -1;
+    };
+    // Made on first use; nullptr (and the compiler's words in `error`) when it does not build.
+    const Program* program(int kind, std::string& error);
+
+    std::map<int, Program> programs_;
+    GLuint vignette_ = 0;
+    GLint vignetteProj_ = -1, vignetteIntensity_ = -1;
     GLuint vao_ = 0, vbo_ = 0, atlas_ = 0;
     int atlasVersion_ = -1;
     std::vector<float> batch_;

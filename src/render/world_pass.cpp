@@ -28,6 +28,7 @@ namespace {
 constexpr int kMaxParts = 32;
 constexpr int kMaxPointLights = 8;
 constexpr float kShadowHalf = 42;   // metres of ground the sun's shadow map covers each way
+constexpr float kSunStep = 8;       // metres the sun's box moves by, at the least
 constexpr float kCityTile = 20;     // metres per side of the city's culling tiles
 const Vec3 kZenith{0.22f, 0.42f, 0.78f};
 const Vec3 kHaze{0.74f, 0.82f, 0.9f};
@@ -97,7 +98,28 @@ struct Frustum {
         }
         return true;
     }
+    bool sees(Vec3 c, float radius) const {
+        for (auto& pl : p) {
+            const float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+            if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -radius * len) return false;
+        }
+        return true;
+    }
 };
+
+Vec3 transformPoint(const Mat4& a, Vec3 p) {
+    const auto& m = a.m;
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+// The most a matrix stretches any length.
+float largestScale(const Mat4& a) {
+    const auto& m = a.m;
+    float s = 0;
+    for (int c = 0; c < 3; ++c) s = std::max(s, m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2]);
+    return std::sqrt(s);
+}
 
 // Reorders a batch into square tiles of the ground, each with its bounds.
 std::vector<MeshTile> tile(MeshData& m, float size) {
@@ -168,6 +190,14 @@ struct WorldPass::Shape {
     Mat4 model;
     Color color;
     Vec3 emissive{};
+    // A sphere round it, for skipping what a view cannot see: every shape is a unit solid.
+    Vec3 center() const { return {model.m[12], model.m[13], model.m[14]}; }
+    float radius() const {
+        const auto& m = model.m;
+        float s = 0;
+        for (int c = 0; c < 3; ++c) s += m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2];
+        return 0.5f * std::sqrt(s);
+    }
 };
 
 struct WorldPass::FigureDraw {
@@ -176,6 +206,8 @@ struct WorldPass::FigureDraw {
     std::vector<Mat4> parts;
     Color tint;
     Vec3 emissive{};
+    Vec3 center{};  // a sphere round every posed part, in the world
+    float radius = 0;
 };
 
 struct WorldPass::Character {
@@ -316,6 +348,8 @@ WorldPass::~WorldPass() {
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (cityShadowFbo_) glDeleteFramebuffers(1, &cityShadowFbo_);
+    if (cityShadowTex_) glDeleteTextures(1, &cityShadowTex_);
     for (GLuint p : {lit_, depth_, sky_, sprite_, flat_})
         if (p) glDeleteProgram(p);
 }
@@ -406,7 +440,21 @@ void WorldPass::ensureTargets(int width, int height, bool scaled) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
+        // The city's part, of the same size and kind so that it is copied as it stands.
+        if (!cityShadowTex_) glGenTextures(1, &cityShadowTex_);
+        glBindTexture(GL_TEXTURE_2D, cityShadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, quality_.shadowSize, quality_.shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (!cityShadowFbo_) glGenFramebuffers(1, &cityShadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, cityShadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, cityShadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        cityShadowValid_ = false;
         shadowBuilt_ = quality_.shadowSize;
     }
 }
@@ -446,6 +494,7 @@ void WorldPass::ensureCity(host::World& world) {
     if (signature == citySignature_ && world.sceneGeneration == cityGeneration_) return;
     citySignature_ = signature;
     cityGeneration_ = world.sceneGeneration;
+    cityShadowValid_ = false;
     cityObjects_.clear();
     cityTiles_.clear();
     cityLayout_ = {};
@@ -572,8 +621,19 @@ void WorldPass::gather(host::World& world, Frame& f) {
                     d.mesh = figureMesh(*fig);
                     d.model = placeMatrix(t, *o) * translation(r->offset - Vec3{0, r->size.y / 2, 0}) * scaling(Vec3::one() * scale);
                     d.parts.reserve(std::min<std::size_t>(placed.size(), kMaxParts));
-                    for (std::size_t i = 0; i < placed.size() && i < kMaxParts; ++i)
+                    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+                    float reach = 0;
+                    for (std::size_t i = 0; i < placed.size() && i < kMaxParts; ++i) {
                         d.parts.push_back(translation(placed[i].position) * rotation(placed[i].rotation));
+                        const FigurePart& part = fig->parts[i];
+                        const Vec3 c = placed[i].position + placed[i].rotation * part.offset;
+                        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+                        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+                        reach = std::max(reach, 0.5f * part.size.length());
+                    }
+                    if (d.parts.empty()) continue;
+                    d.center = transformPoint(d.model, (lo + hi) * 0.5f);
+                    d.radius = (0.5f * distance(lo, hi) + reach) * largestScale(d.model);
                     d.tint = r->color();
                     d.emissive = Vec3{1, 0.9f, 0.8f} * (ch->flash * 0.8f);
                     f.figures.push_back(std::move(d));
@@ -706,46 +766,62 @@ void WorldPass::drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, 
     }
 }
 
+// What moves (figures, shapes) and, for the camera, the city; the sun's map has the city already.
 void WorldPass::scenePass(Frame& f, bool depthOnly) {
     const LitUniforms& u = depthOnly ? du_ : lu_;
     const Mat4& vp = depthOnly ? f.lightViewProj : f.viewProj;
+    const Frustum view(vp);
     const Mat4 id = Mat4::identity();
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, vp.m.data());
     glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
     for (auto& d : f.figures) {
+        if (!view.sees(d.center, d.radius)) continue;
         glUniformMatrix4fv(u.parts, static_cast<GLsizei>(d.parts.size()), GL_FALSE, d.parts[0].m.data());
         if (!depthOnly) glUniform4f(u.partTint, d.tint.r, d.tint.g, d.tint.b, 1);
         drawMesh(*d.mesh, d.model, Color::white(), d.emissive);
     }
     glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
-    for (auto& s : f.shapes) drawMesh(*s.mesh, s.model, s.color, s.emissive);
-    drawTiles(city_, cityTiles_, vp, f.camPos);
+    for (auto& s : f.shapes)
+        if (view.sees(s.center(), s.radius())) drawMesh(*s.mesh, s.model, s.color, s.emissive);
+    if (!depthOnly) drawTiles(city_, cityTiles_, vp, f.camPos);
+}
+
+void WorldPass::drawCityShadow(const Mat4& lightViewProj, Vec3 towards) {
+    glBindFramebuffer(GL_FRAMEBUFFER, cityShadowFbo_);
+    glViewport(0, 0, quality_.shadowSize, quality_.shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUniformMatrix4fv(du_.viewProj, 1, GL_FALSE, lightViewProj.m.data());
+    const Mat4 id = Mat4::identity();
+    glUniformMatrix4fv(du_.parts, 1, GL_FALSE, id.m.data());
+    drawTiles(city_, cityTiles_, lightViewProj, towards);
+    ++cityShadowDraws_;
 }
 
 void WorldPass::shadowPass(Frame& f) {
-    // The sun's box follows the camera's view of the ground, snapped to whole texels so that
-    // shadow edges stay still while the camera moves.
-    const Vec3 fw = f.sunDir;
-    Vec3 r = cross(Vec3::up(), fw);
-    r = r.lengthSquared() < 1e-6f ? Vec3::right() : r.normalized();
-    const Vec3 up = cross(fw, r);
+    // The sun's box follows the camera's view of the ground in steps (sun_box.h).
     Vec3 focus = f.camPos + Vec3{f.camFwd.x, 0, f.camFwd.z}.normalized() * (kShadowHalf * 0.55f);
     focus.y = 0;
-    const float texel = 2 * kShadowHalf / static_cast<float>(quality_.shadowSize);
-    const float sx = std::floor(dot(r, focus) / texel) * texel - dot(r, focus);
-    const float sy = std::floor(dot(up, focus) / texel) * texel - dot(up, focus);
-    focus += r * sx + up * sy;
-    f.lightViewProj = orthoBox(-kShadowHalf, kShadowHalf, -kShadowHalf, kShadowHalf, -160, 160) * viewFrom(focus, r, up, fw);
+    const SunBox box = sunBox(f.sunDir, focus, kShadowHalf, kSunStep, quality_.shadowSize);
+    f.lightViewProj = orthoBox(-box.half, box.half, -box.half, box.half, -160, 160) * viewFrom(box.center, box.right, box.up, box.forward);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, quality_.shadowSize, quality_.shadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);  // thin parts (capes, signs) cast shadows from either side
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     useProgram(depth_);
+    // The city stands still: its part of the map is drawn again only when the box moves on.
+    if (!cityShadowValid_ || !box.sameCell(cityShadowBox_) || dot(box.forward, cityShadowBox_.forward) < 0.99999f) {
+        drawCityShadow(f.lightViewProj, focus);
+        cityShadowBox_ = box;
+        cityShadowValid_ = true;
+    }
+    const int n = quality_.shadowSize;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cityShadowFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, n, n, 0, 0, n, n, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, n, n);
     scenePass(f, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

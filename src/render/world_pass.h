@@ -23,6 +23,7 @@
 #include "render/geometry.h"
 #include "render/gl.h"
 #include "render/pose.h"
+#include "render/sun_box.h"
 
 namespace sc {
 class Renderer;
@@ -74,6 +75,8 @@ public:
     // Triangles and draw calls of the last frame, for the benchmark's report.
     long lastTriangles() const { return triangles_; }
     long lastDrawCalls() const { return drawCalls_; }
+    // How many times the city's part of the sun's map has been drawn since the pass was made.
+    long cityShadowDraws() const { return cityShadowDraws_; }
 
 private:
     struct Shape;
@@ -87,6 +90,7 @@ private:
     void gather(host::World& world, Frame& f);
     void notice(host::World& world, Frame& f);
     void shadowPass(Frame& f);
+    void drawCityShadow(const Mat4& lightViewProj, Vec3 towards);
     void scenePass(Frame& f, bool depthOnly);
     void drawSky(Frame& f);
     void drawCraters(Frame& f);
@@ -120,6 +124,12 @@ private:
     int sceneW_ = 0, sceneH_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowBuilt_ = 0;
+    // The city's part of the sun's map, kept while the sun's box stays in its cell: each frame
+    // starts the map from a copy of it and adds only what moves.
+    GLuint cityShadowFbo_ = 0, cityShadowTex_ = 0;
+    bool cityShadowValid_ = false;
+    SunBox cityShadowBox_;
+    long cityShadowDraws_ = 0;
 
     // The dressed city of the running scene.
     long cityGeneration_ = -1;
