@@ -69,6 +69,36 @@ TEST_F(Rays, MasksPickTheLayersThatCount) {
     }
 }
 
+// A field of colliders deep enough that the walk skips most of it: whichever way a ray goes
+// through a row, the first collider it meets is the one reported, triggers in the row included.
+TEST_F(Rays, TheNearestOfAManyColliderFieldIsFound) {
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const Vec3 at{i * 2.0f - 39, 0, j * 2.0f - 39};
+            if ((i + j) % 7 == 0) sphere("Zone", at, 0.5f, true);
+            else box("Crate", at, {0.8f, 0.8f, 0.8f});
+        }
+    steps(1);
+    struct Case {
+        Vec3 from, dir;
+        Vec3 expect;  // the centre of the first collider along the ray
+        bool triggers;
+    };
+    const Case cases[] = {
+        {{-41, 0, -39}, {1, 0, 0}, {-39, 0, -39}, true},   // row j = 0 starts with a zone
+        {{-41, 0, -39}, {1, 0, 0}, {-37, 0, -39}, false},  // the crate behind it
+        {{41, 0, -37}, {-1, 0, 0}, {39, 0, -37}, true},
+        {{-41, 0, -41}, {1, 0, 1}, {-39, 0, -39}, true},   // the diagonal, from its far corner
+        {{41, 0, 41}, {-1, 0, -1}, {39, 0, 39}, true},
+    };
+    for (const Case& c : cases) {
+        auto hit = physics().raycast(c.from, c.dir, 200, host::kDefaultRaycastMask, c.triggers);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->object->transform().position().x, c.expect.x, 1e-4f) << c.from.x << " " << c.from.z;
+        EXPECT_NEAR(hit->object->transform().position().z, c.expect.z, 1e-4f) << c.from.x << " " << c.from.z;
+    }
+}
+
 TEST_F(Rays, SwitchedOffAndInactiveCollidersAreNotHit) {
     GameObject* near = box("Near", {0, 0, 2});
     box("Far", {0, 0, 6});

@@ -1,6 +1,6 @@
 // Trigger volumes answer their overlaps themselves: spheres, capsules and boxes against one
 // another, turned or not, touching from just inside the touching distance and not from just
-// outside it; other shapes through Bullet. What a behaviour sees is the entry event.
+// outside it. What a behaviour sees is the entry event.
 #include <cmath>
 
 #include "physics/physics_fixture.h"
@@ -24,8 +24,9 @@ struct Case {
     const char* what;
     Shape volume;       // the trigger, at the origin
     Shape other;        // along +x
-    float reach;        // how far along x `other` sits when the two surfaces just meet
+    float reach;        // how far along `along` the other sits when the two surfaces just meet
     bool otherIsTrigger;
+    Vec3 along{1, 0, 0};
 };
 
 class Triggers : public PhysicsScene, public ::testing::WithParamInterface<Case> {
@@ -48,10 +49,11 @@ TEST_P(Triggers, TouchWithinTheTouchingDistanceAndNotBeyond) {
     const Case& c = GetParam();
     GameObject* volume = make("Volume", c.volume, {0, 0, 0}, true);
     PhysicsProbe* v = probe(volume);
-    GameObject* near = make("Near", c.other, {c.reach + 0.005f, 0, 0}, c.otherIsTrigger);
-    // Every shape here is the same on both sides of the plane x = 0, so the reach holds on the
-    // other side too.
-    make("Far", c.other, {-(c.reach + 0.05f), 0, 0}, c.otherIsTrigger);
+    const Vec3 along = c.along.normalized();
+    GameObject* near = make("Near", c.other, along * (c.reach + 0.005f), c.otherIsTrigger);
+    // Every shape here is the same turned half a turn about its centre, so the reach holds on
+    // the other side too.
+    make("Far", c.other, along * -(c.reach + 0.05f), c.otherIsTrigger);
     PhysicsProbe* n = probe(near);
     steps(1);
     EXPECT_EQ(v->count("enter Near"), 1) << c.what;
@@ -59,7 +61,7 @@ TEST_P(Triggers, TouchWithinTheTouchingDistanceAndNotBeyond) {
     EXPECT_EQ(v->count("enter Far"), 0) << c.what;
 
     // Deep inside counts too.
-    near->transform().setPosition({0.01f, 0, 0});
+    near->transform().setPosition(along * 0.01f);
     steps(1);
     EXPECT_EQ(v->count("stay Near"), 1) << c.what;
 }
@@ -75,8 +77,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"sphere and box turned 45 degrees", sphere(1), box({1, 1, 1}, {0, 45, 0}), 1 + kDiagonal, false},
         Case{"box and sphere", box({2, 2, 2}), sphere(0.5f), 1.5f, false},
         Case{"capsule and capsule", capsule(0.5f, 2), capsule(0.25f, 1), 0.75f, false},
-        Case{"capsule and box (through Bullet)", capsule(0.5f, 2), box({1, 1, 1}), 1.0f, false},
-        Case{"box and box (through Bullet)", box({2, 2, 2}), box({1, 1, 1}), 1.5f, false},
+        Case{"capsule and box", capsule(0.5f, 2), box({1, 1, 1}), 1.0f, false},
+        Case{"capsule and box turned 45 degrees", capsule(0.5f, 2), box({1, 1, 1}, {0, 45, 0}), 0.5f + kDiagonal, false},
+        Case{"box and capsule lying along x", box({2, 2, 2}), capsule(0.25f, 1, {0, 0, 90}), 1.5f, false},
+        Case{"box and capsule lying across", box({2, 2, 2}), capsule(0.25f, 2, {90, 0, 0}), 1.25f, false},
+        Case{"box and box", box({2, 2, 2}), box({1, 1, 1}), 1.5f, false},
+        Case{"box and box turned 45 degrees", box({2, 2, 2}), box({1, 1, 1}, {0, 45, 0}), 1 + kDiagonal, false},
+        // An edge of each, crossing: only the test along both edges' crossing tells them apart.
+        Case{"box turned about z and box turned about y", box({2, 2, 2}, {0, 0, 45}), box({1, 1, 1}, {0, 45, 0}),
+             2 * kDiagonal + kDiagonal, false},
+        // Along a diagonal the boxes that bound the shapes overlap well before the shapes meet.
+        Case{"capsule and a box's edge, diagonally", capsule(0.5f, 2), box({1, 1, 1}), 0.5f + kDiagonal, false,
+             {1, 0, 1}},
+        Case{"turned boxes face to face, diagonally", box({2, 2, 2}, {0, 45, 0}), box({1, 1, 1}, {0, 45, 0}), 1.5f,
+             false, {1, 0, 1}},
+        Case{"a box's edge and a turned box's face, diagonally", box({2, 2, 2}), box({1, 1, 1}, {0, 45, 0}),
+             2 * kDiagonal + 0.5f, false, {1, 0, 1}},
+        Case{"box and capsule lying across the diagonal", box({2, 2, 2}, {0, 45, 0}),
+             capsule(0.25f, 2, {90, -45, 0}), 1.25f, false, {1, 0, 1}},
+        Case{"two trigger boxes", box({2, 2, 2}), box({1, 1, 1}), 1.5f, true},
+        Case{"trigger box and trigger capsule", box({2, 2, 2}), capsule(0.25f, 1), 1.25f, true},
         Case{"two trigger spheres", sphere(1), sphere(0.5f), 1.5f, true}),
     [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
 

@@ -5,7 +5,9 @@
 // rays a frame spend most of their time there. Boxes, spheres and capsules have closed forms,
 // and a capsule dropped straight onto the flat top of an unrotated box (the floor under almost
 // every walker) touches it at its lowest point. Everything else goes to Bullet.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/physics/body.h"
 #include "host/physics/shape_casts.h"
@@ -58,6 +60,16 @@ struct RayWalk : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         consider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         return true;
+    }
+
+    // A leaf of one of the trees: a broadphase proxy, or one of our trigger bodies.
+    enum LeafKind { kProxyLeaf, kBodyLeaf };
+    LeafKind leafKind = kProxyLeaf;
+    void consider(const btDbvtNode* leaf) {
+        if (leafKind == kProxyLeaf)
+            consider(static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject));
+        else
+            consider(static_cast<const PhysicsBody*>(leaf->data)->bt.get());
     }
 
     void consider(const btCollisionObject* co) {
@@ -290,17 +302,60 @@ bool Physics::Impl::castRayAmong(const std::vector<btCollisionObject*>& among, c
     return true;
 }
 
+namespace {
+
+// Walks one tree along a ray, the nearer child first, and skips every box that the ray enters
+// only beyond the closest hit found so far: a ray that hits something near its start looks at
+// little else. Bullet's own walk visits every box along the whole ray.
+void walkRay(const btDbvtNode* root, RayWalk& walk, std::vector<const btDbvtNode*>& stack) {
+    if (!root) return;
+    const btVector3 o = walk.from;
+    const btVector3 inv(walk.m_rayDirectionInverse[0], walk.m_rayDirectionInverse[1], walk.m_rayDirectionInverse[2]);
+    // Where the ray enters the box, or a negative number when it misses it within the best hit.
+    auto entry = [&](const btDbvtNode* n) {
+        const btVector3 a = (n->volume.Mins() - o) * inv, b = (n->volume.Maxs() - o) * inv;
+        const float near = std::max({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z()), 0.0f});
+        const float far = std::min({std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z()),
+                                    walk.best * walk.length});
+        return near <= far ? near : -1.0f;
+    };
+    stack.clear();
+    if (entry(root) < 0) return;
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const btDbvtNode* n = stack.back();
+        stack.pop_back();
+        if (n->isleaf()) {
+            walk.consider(n);
+            continue;
+        }
+        const float t0 = entry(n->childs[0]), t1 = entry(n->childs[1]);
+        const btDbvtNode* first = n->childs[0];
+        const btDbvtNode* second = n->childs[1];
+        float tFirst = t0, tSecond = t1;
+        if (t1 >= 0 && (t0 < 0 || t1 < t0)) {
+            std::swap(first, second);
+            std::swap(tFirst, tSecond);
+        }
+        if (tSecond >= 0) stack.push_back(second);
+        if (tFirst >= 0) stack.push_back(first);
+    }
+}
+
+}  // namespace
+
 bool Physics::Impl::castRay(const btVector3& from, const btVector3& to, const BodyFilter& filter, RayResult& out) {
     if ((to - from).length2() < 1e-12f) return false;
     RayWalk walk(from, to, filter);
-    broadphase->rayTest(from, to, walk);
+    thread_local std::vector<const btDbvtNode*> stack;
+    // A box popped from the stack may lie beyond a hit found meanwhile; asking it is harmless.
+    for (const btDbvt& tree : broadphase->m_sets) {
+        walk.leafKind = RayWalk::kProxyLeaf;
+        walkRay(tree.m_root, walk, stack);
+    }
     // The trigger volumes kept out of Bullet's world have a tree of their own.
-    struct Triggers : btDbvt::ICollide {
-        explicit Triggers(RayWalk& walk) : walk(walk) {}
-        void Process(const btDbvtNode* leaf) override { walk.consider(static_cast<PhysicsBody*>(leaf->data)->bt.get()); }
-        RayWalk& walk;
-    } triggersHit(walk);
-    if (triggerTree.m_root) btDbvt::rayTest(triggerTree.m_root, from, to, triggersHit);
+    walk.leafKind = RayWalk::kBodyLeaf;
+    walkRay(triggerTree.m_root, walk, stack);
     if (!walk.result.body) return false;
     out = walk.result;
     out.point = from.lerp(to, out.fraction);

@@ -456,8 +456,14 @@ void Physics::Impl::keepCharacterBox(PhysicsBody& b, const btVector3& ahead) {
     const btVector3& lo = proxy->m_aabbMin;
     const btVector3& hi = proxy->m_aabbMax;
     if (mn.x() >= lo.x() && mn.y() >= lo.y() && mn.z() >= lo.z() && mx.x() <= hi.x() && mx.y() <= hi.y() &&
-        mx.z() <= hi.z())
+        mx.z() <= hi.z()) {
+        // The same box again costs Bullet no tree work, yet tells it the body still moves: a
+        // walker left alone for two steps would be moved to the tree of resting bodies, and every
+        // ray then walks two trees that both span the whole crowd.
+        const btVector3 keptLo = lo, keptHi = hi;
+        broadphase->setAabb(proxy, keptLo, keptHi, dispatcher.get());
         return;
+    }
     btVector3 wantLo = mn - btVector3(kRoom, kRoom, kRoom), wantHi = mx + btVector3(kRoom, kRoom, kRoom);
     for (int i = 0; i < 3; ++i) {
         const float reach = std::clamp(ahead[i] * kMovesAhead, -1.0f, 1.0f);

@@ -2,9 +2,9 @@
 // Bullet's world every one of them is a pair in the pair cache, a contact manifold and a round of
 // GJK on every step, and its box sits in the trees that every ray and every controller sweep
 // walks. Here triggers live in a tree of their own; each step every trigger asks the
-// broadphase's trees for the bodies whose boxes meet its own and answers the overlap itself:
-// exactly for spheres, capsules and boxes (sphere and capsule against each other, either against
-// a box), through Bullet's narrowphase for everything else.
+// broadphase's trees for the bodies whose boxes meet its own and answers the overlap itself in
+// closed form for spheres, capsules and boxes, in any pairing and turned any way, and through
+// Bullet's narrowphase only for the other shapes (meshes, height fields, hulls).
 #include <algorithm>
 #include <cmath>
 
@@ -66,14 +66,97 @@ float segmentDistance2(const Core& p, const Core& q) {
     return ((p.a + d1 * s) - (q.a + d2 * t)).length2();
 }
 
-// How far a point lies outside a box (0 inside).
-float pointBoxDistance(const btVector3& point, const btCollisionObject& box) {
+// Squared distance from the segment a-b to the box of half extents h about the origin, in the
+// box's own frame. The squared distance to a box is a sum of one term per axis, each zero inside
+// the slab and a square outside it, so along the segment it is one quadratic between the places
+// where the segment crosses a face plane: the least value of each such piece is exact.
+float segmentBoxDistance2(const btVector3& a, const btVector3& b, const btVector3& h) {
+    const btVector3 d = b - a;
+    float cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
+    cuts[n++] = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) continue;
+        for (float face : {-h[i], h[i]}) {
+            const float t = (face - a[i]) / d[i];
+            if (t > 0 && t < 1) cuts[n++] = t;
+        }
+    }
+    for (int i = 1; i < n; ++i)  // at most eight: insertion
+        for (int k = i; k > 0 && cuts[k] < cuts[k - 1]; --k) std::swap(cuts[k], cuts[k - 1]);
+    float best = 1e30f;
+    for (int k = 0; k + 1 < n; ++k) {
+        const float t0 = cuts[k], t1 = cuts[k + 1];
+        const float mid = (t0 + t1) / 2;
+        // The piece's quadratic A t^2 + B t + C, from the axes the piece lies outside of.
+        float qa = 0, qb = 0, qc = 0;
+        for (int i = 0; i < 3; ++i) {
+            const float p = a[i] + d[i] * mid;
+            if (std::fabs(p) <= h[i]) continue;
+            const float e = a[i] - (p > 0 ? h[i] : -h[i]);
+            qa += d[i] * d[i];
+            qb += 2 * e * d[i];
+            qc += e * e;
+        }
+        float t = t0;
+        if (qa > 1e-12f) t = std::clamp(-qb / (2 * qa), t0, t1);
+        else if (qb < 0) t = t1;
+        best = std::min(best, std::max((qa * t + qb) * t + qc, 0.0f));
+    }
+    return best;
+}
+
+bool isBox(const btCollisionObject& co) { return co.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE; }
+
+btVector3 halfExtents(const btCollisionObject& box) {
+    return static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithMargin();
+}
+
+// A sphere or capsule against a box: its core segment within its radius of the box.
+bool coreMeetsBox(const Core& core, const btCollisionObject& box, float slop) {
     const btTransform& w = box.getWorldTransform();
-    const btVector3 local = w.invXform(point);
-    const btVector3 h = static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithMargin();
-    btVector3 out(std::max(std::fabs(local.x()) - h.x(), 0.0f), std::max(std::fabs(local.y()) - h.y(), 0.0f),
-                  std::max(std::fabs(local.z()) - h.z(), 0.0f));
-    return out.length();
+    const float reach = core.radius + slop;
+    return segmentBoxDistance2(w.invXform(core.a), w.invXform(core.b), halfExtents(box)) <= reach * reach;
+}
+
+// Two boxes by the separating axis test: the three face directions of each and the nine
+// crossings of their edges. Apart by more than `slop` along any of them, they do not touch.
+// Along a face direction the gap is the true distance; where only corners face each other it
+// can be up to the slop times the square root of three short of it, which only matters within
+// a couple of centimetres.
+bool boxesMeet(const btCollisionObject& a, const btCollisionObject& b, float slop) {
+    const btTransform& wa = a.getWorldTransform();
+    const btTransform& wb = b.getWorldTransform();
+    const btVector3 ha = halfExtents(a), hb = halfExtents(b);
+    // b's axes and centre in a's frame.
+    const btMatrix3x3 r = wa.getBasis().transpose() * wb.getBasis();
+    const btVector3 t = wa.invXform(wb.getOrigin());
+    float ar[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) ar[i][j] = std::fabs(r[i][j]);
+    for (int i = 0; i < 3; ++i) {
+        const float rb = hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2];
+        if (std::fabs(t[i]) > ha[i] + rb + slop) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha[0] * ar[0][j] + ha[1] * ar[1][j] + ha[2] * ar[2][j];
+        if (std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + hb[j] + slop) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            // The axis a_i x b_j, in a's frame; nearly parallel edges leave it to the face tests.
+            const float length = std::sqrt(std::max(1 - r[i][j] * r[i][j], 0.0f));
+            if (length < 1e-4f) continue;
+            const float ra = ha[i1] * ar[i2][j] + ha[i2] * ar[i1][j];
+            const float rb = hb[j1] * ar[i][j2] + hb[j2] * ar[i][j1];
+            const float gap = std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+            if (gap > ra + rb + slop * length) return false;
+        }
+    }
+    return true;
 }
 
 struct Closest : btCollisionWorld::ContactResultCallback {
@@ -95,11 +178,9 @@ bool Physics::Impl::shapesMeet(const btCollisionObject& a, const btCollisionObje
         const float reach = ca.radius + cb.radius + slop;
         return segmentDistance2(ca, cb) <= reach * reach;
     }
-    const bool boxA = a.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    const bool boxB = b.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    // A sphere against a box (a capsule against a box goes to Bullet).
-    if (coreA && boxB && ca.a == ca.b) return pointBoxDistance(ca.a, b) <= ca.radius + slop;
-    if (coreB && boxA && cb.a == cb.b) return pointBoxDistance(cb.a, a) <= cb.radius + slop;
+    if (coreA && isBox(b)) return coreMeetsBox(ca, b, slop);
+    if (coreB && isBox(a)) return coreMeetsBox(cb, a, slop);
+    if (isBox(a) && isBox(b)) return boxesMeet(a, b, slop);
     Closest cb2(slop);
     world->contactPairTest(const_cast<btCollisionObject*>(&a), const_cast<btCollisionObject*>(&b), cb2);
     return cb2.nearest <= slop;

@@ -212,6 +212,16 @@ void Bindings::deliverInput(World& world) {
             return;
         }
     }
+    // With no key down now or last frame no action can be pressed or let go: most frames of a
+    // touch or scripted game skip the look-up of every binding in the preferences.
+    auto anyHeld = [](const std::map<std::string, bool, std::less<>>& keys) {
+        return std::any_of(keys.begin(), keys.end(), [](const auto& k) { return k.second; });
+    };
+    if (!anyHeld(in.keys()) && !anyHeld(was_)) {
+        in.setAlias(kGameBackKey, false);
+        if (was_ != in.keys()) was_ = in.keys();
+        return;
+    }
     for (auto& a : actions()) {
         const bool now = held(a.id), before = heldBefore(a);
         if (now && !before) press(world, a);
