@@ -1,7 +1,8 @@
 // The autoplay bot. Everything it does goes through the player's own input: the stick, the keys
 // and presses of screen controls. In a level it plans its way over the navigation mesh to the
 // next thing to do (a mission point that waits for the hero, else the nearest enemy still
-// standing), follows the path's corners, and strikes once the enemy is within reach.
+// standing), follows the path's corners, and strikes once the enemy is within reach; a group
+// standing together ahead is felled by one magic attack.
 #include "app/autoplay.h"
 
 #include <algorithm>
@@ -34,6 +35,15 @@ constexpr float kCornerReach = 0.7f;
 // The hero is stuck when he has moved less than this in kStuckSeconds of trying.
 constexpr float kStuckDistance = 0.4f;
 constexpr double kStuckSeconds = 1.5;
+// The attack the bot casts: the first set's first, shown from the start, whose effect stands
+// ahead of the hero half a second later and fells every enemy within its reach. Cast when a
+// group stands inside, a little short of the reach since they move; one enemy is as quickly
+// punched.
+constexpr const char* kCastAttack = "/Canvas/Controls/Magic/Set1/Attack1";
+constexpr const char* kCastEffect = "/Hero/Magic/Effect1";
+constexpr float kCastAhead = 2.5f;
+constexpr float kCastReach = 4.0f;
+constexpr int kCastGroup = 2;
 
 bool shown(host::Engine& e, std::string_view path) {
     GameObject* o = e.world().findByPath(path);
@@ -189,12 +199,24 @@ void Autoplay::level(host::Engine& e) {
     }
     // A full rage bar is spent on the giant, whom a raging blow costs twice as much.
     if (there && target->getComponent<DiraEnemyScript>() && t % 30 == 0) press(e, "/Canvas/Controls/RageButton");
+    if (auto* player = hero->getComponent<PlayerScript>(); player && !player->flying && t % 6 == 0)
+        castOnGroup(e, *hero);
     // The human form has no key for its punch: its screen button, once a blow has landed.
     if (hero->getComponent<HumanScript>()) {
         if (strike && t % 40 == 0) press(e, "/Canvas/Controls/PunchButton");
         return;
     }
     e.input().setKey(inputs::KeyX, strike);
+}
+
+void Autoplay::castOnGroup(host::Engine& e, GameObject& hero) {
+    if (!shown(e, kCastAttack) || shown(e, kCastEffect)) return;  // still playing: it would add nothing
+    const Vec3 centre = flat(hero.transform().position() + flat(hero.transform().forward()).normalized() * kCastAhead);
+    int inReach = 0;
+    for (GameObject* enemy : e.world().findAllWithTag(tags::Enemy))
+        if (enemy->getComponent<EnemyScript>() && !fallen(enemy) && distance(flat(enemy->transform().position()), centre) < kCastReach)
+            ++inReach;
+    if (inReach >= kCastGroup) press(e, kCastAttack);
 }
 
 void Autoplay::driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle) {

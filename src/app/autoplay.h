@@ -48,6 +48,8 @@ private:
     // within `reach` of it.
     bool walkTo(host::Engine& e, GameObject& hero, Vec3 goal, float reach);
     void steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run);
+    // Magic on a group: several enemies standing where an effect would reach fall to one attack.
+    void castOnGroup(host::Engine& e, GameObject& hero);
     // The bus route: drives to the stop the pointer shows and waits there while it is served.
     void driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle);
     void idle(host::Engine& e);

@@ -8,6 +8,7 @@
 
 #include "app/autoplay.h"
 #include "frame/frame.h"
+#include "enemies/EnemyScript.h"
 #include "host/core/engine.h"
 #include "host/ui/ui.h"
 #include "missions/GameManager.h"
@@ -54,6 +55,32 @@ TEST_P(BotWins, TheLevelFromItsStartWithinItsCountdown) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, BotWins, ::testing::Range(1, 11),
                          [](const ::testing::TestParamInfo<int>& p) { return levelName(p.param); });
+
+// Two enemies standing together ahead of the hero fall to one magic attack, pressed on screen.
+TEST(Bot, FellsAGroupAheadWithOneMagicAttack) {
+    host::Engine engine;
+    time::setScale(1);
+    ASSERT_TRUE(engine.loadScene("Level1"));
+    engine.frame();
+    GameObject* hero = scene::findWithTag(tags::Player);
+    ASSERT_NE(hero, nullptr);
+    const Vec3 at = hero->transform().position(), ahead = hero->transform().forward();
+    const Vec3 side = cross(Vec3::up(), ahead);
+    EnemyScript* group[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* enemy = scene::findByPath("/Enemies/Enemy" + std::to_string(i + 1));
+        ASSERT_NE(enemy, nullptr);
+        enemy->transform().setPosition(at + ahead * (4.0f + i) + side * (i ? 1.0f : -1.0f));
+        group[i] = enemy->getComponent<EnemyScript>();
+    }
+    app::Autoplay bot;
+    for (int i = 0; i < 90 && !(group[0]->death && group[1]->death); ++i) {
+        bot.step(engine);
+        engine.frame();
+    }
+    EXPECT_TRUE(group[0]->death && group[1]->death) << "both gone within 1.5 s";
+    EXPECT_EQ(engine.recorder().countLog("eFFECT"), 2) << "both by magic";
+}
 
 TEST(Bot, GoesFromTheMainMenuThroughEveryLevelToTheLastWin) {
     host::Engine engine;
