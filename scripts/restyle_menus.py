@@ -143,12 +143,16 @@ def level_selection():
                 lock["components"].remove(label)
             iconize(lock, "lock")
             comp(lock, "Image")["color"] = [0.06, 0.07, 0.1, 0.92]
-        # A won level (the next one is open) wears a tick in its corner.
-        if n < 10 and not child(button, "Won"):
+        # A won level (the next one is open) wears a tick in its corner; the last level, which
+        # opens nothing, while its win is stored.
+        if not child(button, "Won"):
+            shown_while = {"kind": "ShownWhile", "watch": "/Canvas/Levels/Level%d/Lock" % (n + 1), "whenActive": False}
+            if n == 10:
+                shown_while = {"kind": "ShownWhile", "pref": "lastlevelwon"}
             button.setdefault("children", []).append({
                 "name": "Won",
                 "components": [rect(1, 1, 52, 52, -14, -14), {"kind": "Image", "sprite": "badge", "color": [0.2, 0.75, 0.3, 1]},
-                               {"kind": "ShownWhile", "watch": "/Canvas/Levels/Level%d/Lock" % (n + 1), "whenActive": False}],
+                               shown_while],
                 "children": [{"name": "Tick", "components": [rect(0.5, 0.5, 30, 30), {"kind": "Image", "sprite": "tick"}]}]})
     save("Level_selection", s)
 

@@ -376,12 +376,15 @@ public:
 };
 
 // Presentation only: the control is laid out (drawn and pressed) only while the object at `watch`
-// is active in the hierarchy as `whenActive` says: a won level's tick follows the next lock.
+// is active in the hierarchy as `whenActive` says: a won level's tick follows the next lock. With
+// `pref` named instead, only while that preference holds a whole number other than 0: the last
+// level's tick, which no lock follows.
 class ShownWhile : public Component {
 public:
     static constexpr const char* kKindName = "ShownWhile";
     std::string watch;
     bool whenActive = false;
+    std::string pref;
 };
 
 // The minimap's place on the canvas: markers within `range` metres of the hero, north up, and

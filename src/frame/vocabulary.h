@@ -118,6 +118,9 @@ constexpr std::string_view LevelComplted = "LevelComplted";
 constexpr std::string_view RateUs = "RateUs";
 constexpr std::string_view sound = "sound";
 constexpr std::string_view OkPrivacy = "OkPrivacy";  // save store
+// Ours: 1 once the last level has been won. "savedlevel" cannot tell that apart from reaching
+// it, so the level selection's tick on the last level reads this instead.
+constexpr std::string_view lastlevelwon = "lastlevelwon";
 }  // namespace keys
 
 }  // namespace sc

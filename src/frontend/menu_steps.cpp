@@ -29,6 +29,10 @@ void storeReached(std::string_view levelName) {
     if (stored == 0 || reached > stored) prefs::setString(keys::savedlevel, levelName);
 }
 
+void storeWon(std::string_view wonScene) {
+    if (wonScene == scenes::Levels.back()) prefs::setInt(keys::lastlevelwon, 1);
+}
+
 std::string_view levelAfter(std::string_view sceneName) {
     const int n = levelNumber(sceneName);
     if (n == 0) return {};

@@ -22,6 +22,10 @@ int levelNumber(std::string_view sceneName);
 // earlier level must not lock again the levels the player had already opened.
 void storeReached(std::string_view levelName);
 
+// Records that the level just won was the last one, which "savedlevel" cannot say; other wins
+// store nothing here.
+void storeWon(std::string_view wonScene);
+
 // The level a win in this scene opens: the next one, or the last for the last; empty outside
 // the levels.
 std::string_view levelAfter(std::string_view sceneName);

@@ -15,6 +15,7 @@ void resume::nextlevel() {
     menu::buttonSound();
     time::setScale(1);  // a won level stands at time scale 0
     menu::storeReached(levelname);
+    menu::storeWon(scene::activeName());
     scene::load(scenes::Level_selection);
 }
 

@@ -1,6 +1,6 @@
 // The autoplay bot plays the shipped levels through the player's own input: each level from its
 // start, won before its countdown runs out, and the whole game from the main menu of a fresh
-// data folder to the last win.
+// data folder to the last win and the level selection that ticks it.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,6 +10,7 @@
 #include "frame/frame.h"
 #include "enemies/EnemyScript.h"
 #include "host/core/engine.h"
+#include "host/ui/ui.h"
 #include "missions/GameManager.h"
 
 using namespace sc;
@@ -17,6 +18,14 @@ using namespace sc;
 namespace {
 
 std::string levelName(int n) { return "Level" + std::to_string(n); }
+
+// Whether the control is on the screen this frame, as the player would see it.
+bool laidOut(host::Engine& engine, std::string_view path) {
+    GameObject* o = scene::findByPath(path);
+    for (auto& v : host::ScreenControls::current()->layout(engine.world()))
+        if (v.object == o) return true;
+    return false;
+}
 
 class BotWins : public ::testing::TestWithParam<int> {
 protected:
@@ -80,10 +89,16 @@ TEST(Bot, GoesFromTheMainMenuThroughEveryLevelToTheLastWin) {
     std::ostringstream lines;
     app::Autoplay bot(&lines);
     const int frames = 60 * 60 * 30;  // half an hour of play at most
+    bool sawLastOpenUnticked = false;
     for (int i = 0; i < frames; ++i) {
         bot.step(engine);
         engine.frame();
         if (!bot.outcomes().empty() && bot.outcomes().back().level == scenes::Levels.back()) break;
+        if (scene::activeName() == scenes::Level_selection && prefs::getString(keys::savedlevel) == "Level10" &&
+            !sawLastOpenUnticked) {
+            sawLastOpenUnticked = true;
+            EXPECT_FALSE(laidOut(engine, "/Canvas/Levels/Level10/Button/Won")) << "ticked before it was won";
+        }
     }
     int won = 0;
     for (auto& o : bot.outcomes()) {
@@ -91,6 +106,17 @@ TEST(Bot, GoesFromTheMainMenuThroughEveryLevelToTheLastWin) {
         won += o.won;
     }
     EXPECT_EQ(won, 10) << lines.str();
+    // The last win's next-level button leads back to the selection, which ticks the last level:
+    // reaching it opened it, only winning it ticks it.
+    EXPECT_TRUE(sawLastOpenUnticked) << "the selection with the last level open, before its win";
+    for (int i = 0; i < 600 && scene::activeName() != scenes::Level_selection; ++i) {
+        bot.step(engine);
+        engine.frame();
+    }
+    ASSERT_EQ(scene::activeName(), scenes::Level_selection);
+    engine.frames(2);
+    EXPECT_TRUE(laidOut(engine, "/Canvas/Levels/Level10/Button/Won"));
+    EXPECT_EQ(prefs::getString(keys::savedlevel), "Level10") << "what the stored level means is kept";
     // One line per scene entered and per level decided, nothing of the game's own log.
     EXPECT_NE(lines.str().find("scene LoadingLevel"), std::string::npos);
     EXPECT_NE(lines.str().find("Level10 won after"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "hero/PlayerScript.h"
 #include "frame/frame.h"
 #include "host/core/engine.h"
+#include "host/ui/ui.h"
 #include "missions/GameManager.h"
 
 using namespace sc;
@@ -119,6 +120,42 @@ TEST_F(Levels, BeatingEveryEnemyWinsAndTheNextButtonOpensTheNextLevel) {
     // Every level is open now.
     engine.frame();
     EXPECT_FALSE(shown("/Canvas/Levels/Level10/Lock"));
+}
+
+// Whether the control is on the screen this frame, as the player would see it.
+bool laidOut(host::Engine& engine, std::string_view path) {
+    GameObject* o = scene::findByPath(path);
+    for (auto& v : host::ScreenControls::current()->layout(engine.world()))
+        if (v.object == o) return true;
+    return false;
+}
+
+// What the stored progress shows on the level selection: a tick on every won level. Reaching the
+// last level ("savedlevel" "Level10", as saves from before the last level's win was kept say)
+// opens it without a tick; its own win puts the tick there.
+TEST(LevelSelection, TicksTheLevelsWonAndTheLastOnlyOnceItIsWon) {
+    struct Case {
+        const char* savedlevel;  // nullptr: a fresh device
+        bool lastWon;
+        bool open10, tick9, tick10;
+    };
+    const Case cases[] = {
+        {nullptr, false, false, false, false},
+        {"Level9", false, false, false, false},
+        {"Level10", false, true, true, false},
+        {"Level10", true, true, true, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.savedlevel ? c.savedlevel : "fresh") + (c.lastWon ? ", last won" : ""));
+        host::Engine engine;  // a fresh data folder
+        if (c.savedlevel) prefs::setString(keys::savedlevel, c.savedlevel);
+        if (c.lastWon) prefs::setInt(keys::lastlevelwon, 1);
+        ASSERT_TRUE(engine.loadScene("Level_selection"));
+        engine.frames(2);
+        EXPECT_EQ(!shown("/Canvas/Levels/Level10/Lock"), c.open10);
+        EXPECT_EQ(laidOut(engine, "/Canvas/Levels/Level9/Button/Won"), c.tick9);
+        EXPECT_EQ(laidOut(engine, "/Canvas/Levels/Level10/Button/Won"), c.tick10);
+    }
 }
 
 TEST_F(Levels, TheHeroesPunchButtonStrikesThroughItsPunchVolume) {

@@ -267,6 +267,7 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             auto k = kind<ShownWhile>();
             k.settings["watch"] = member(&ShownWhile::watch);
             k.settings["whenActive"] = member(&ShownWhile::whenActive);
+            k.settings["pref"] = member(&ShownWhile::pref);
             m["ShownWhile"] = std::move(k);
         }
         {

@@ -44,10 +44,12 @@ bool takesPresses(const GameObject& o) {
 }
 
 // A presentation condition on a control: shown only while the watched object is (or is not)
-// active. A watched path that names nothing counts as inactive.
+// active, or while the named preference is set. A watched path that names nothing counts as
+// inactive.
 bool conditionHolds(const GameObject& o) {
     auto* w = o.getComponent<ShownWhile>();
     if (!w || !w->enabled()) return true;
+    if (!w->pref.empty()) return prefs::getInt(w->pref, 0) != 0;
     GameObject* watched = scene::findByPath(w->watch);
     return (watched && watched->activeInHierarchy()) == w->whenActive;
 }
