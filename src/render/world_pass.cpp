@@ -121,10 +121,12 @@ float largestScale(const Mat4& a) {
     return std::sqrt(s);
 }
 
-// Reorders a batch into square tiles of the ground, each with its bounds.
+// Reorders a batch into square tiles of the ground, each with its bounds, and each tile's
+// triangles by surface.
 std::vector<MeshTile> tile(MeshData& m, float size) {
     struct Tri {
         long key;
+        int surface;
         std::size_t at;
     };
     std::vector<Tri> tris;
@@ -132,17 +134,24 @@ std::vector<MeshTile> tile(MeshData& m, float size) {
         const float cx = (m.vertices[i].px + m.vertices[i + 1].px + m.vertices[i + 2].px) / 3;
         const float cz = (m.vertices[i].pz + m.vertices[i + 1].pz + m.vertices[i + 2].pz) / 3;
         const long kx = static_cast<long>(std::floor(cx / size)), kz = static_cast<long>(std::floor(cz / size));
-        tris.push_back({kx * 100003 + kz, i});
+        const int surface = std::clamp(static_cast<int>(m.vertices[i].surface + 0.5f), 0, MeshTile::kSurfaces - 1);
+        tris.push_back({kx * 100003 + kz, surface, i});
     }
-    std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.key < b.key; });
+    std::stable_sort(tris.begin(), tris.end(),
+                     [](const Tri& a, const Tri& b) { return a.key != b.key ? a.key < b.key : a.surface < b.surface; });
     std::vector<Vertex> out;
     out.reserve(m.vertices.size());
     std::vector<MeshTile> tiles;
+    int surface = 0;
     for (std::size_t k = 0; k < tris.size(); ++k) {
         if (k == 0 || tris[k].key != tris[k - 1].key) {
-            tiles.push_back({static_cast<GLint>(out.size()), 0, {1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}});
+            if (!tiles.empty())
+                for (int s = surface + 1; s <= MeshTile::kSurfaces; ++s) tiles.back().at[static_cast<std::size_t>(s)] = static_cast<GLint>(out.size());
+            tiles.push_back({static_cast<GLint>(out.size()), 0, {1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}, {}});
+            surface = -1;
         }
         MeshTile& t = tiles.back();
+        for (; surface < tris[k].surface; ++surface) t.at[static_cast<std::size_t>(surface + 1)] = static_cast<GLint>(out.size());
         for (int v = 0; v < 3; ++v) {
             const Vertex& x = m.vertices[tris[k].at + static_cast<std::size_t>(v)];
             out.push_back(x);
@@ -151,6 +160,8 @@ std::vector<MeshTile> tile(MeshData& m, float size) {
         }
         t.count += 3;
     }
+    if (!tiles.empty())
+        for (int s = surface + 1; s <= MeshTile::kSurfaces; ++s) tiles.back().at[static_cast<std::size_t>(s)] = static_cast<GLint>(out.size());
     m.vertices = std::move(out);
     return tiles;
 }
@@ -235,6 +246,7 @@ struct WorldPass::Frame {
     Vec3 camPos, camRight, camUp, camFwd;
     Vec3 sunDir;
     Vec3 sunColor;
+    bool shadows = false;
     std::vector<Shape> shapes, clear;
     std::vector<FigureDraw> figures;
     struct Point {
@@ -266,7 +278,10 @@ struct WorldPass::Frame {
 
 WorldPass::WorldPass(std::string contentDir)
     : contentDir_(std::move(contentDir)), figures_(contentDir_), clips_(contentDir_) {
-    lit_ = compile(kLitVs, kLitFs, error_);
+    for (int surface = 0; surface < kSurfaces; ++surface) {
+        const std::string fs = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n" + kLitFs;
+        lit_[surface] = compile(kLitVs, fs.c_str(), error_);
+    }
     depth_ = compile(kLitVs, kDepthFs, error_);
     sky_ = compile(kSkyVs, kSkyFs, error_);
     sprite_ = compile(kSpriteVs, kSpriteFs, error_);
@@ -295,7 +310,7 @@ WorldPass::WorldPass(std::string contentDir)
         u.shadowOn = glGetUniformLocation(p, "shadowOn");
         u.texel = glGetUniformLocation(p, "texel");
     };
-    look(lit_, lu_);
+    for (int surface = 0; surface < kSurfaces; ++surface) look(lit_[surface], lu_[surface]);
     look(depth_, du_);
 
     MeshData m;
@@ -350,7 +365,9 @@ WorldPass::~WorldPass() {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (cityShadowFbo_) glDeleteFramebuffers(1, &cityShadowFbo_);
     if (cityShadowTex_) glDeleteTextures(1, &cityShadowTex_);
-    for (GLuint p : {lit_, depth_, sky_, sprite_, flat_})
+    for (GLuint p : {depth_, sky_, sprite_, flat_})
+        if (p) glDeleteProgram(p);
+    for (GLuint p : lit_)
         if (p) glDeleteProgram(p);
 }
 
@@ -728,12 +745,47 @@ void WorldPass::gather(host::World& world, Frame& f) {
 void WorldPass::useProgram(GLuint program) {
     if (current_ != program) glUseProgram(program);
     current_ = program;
+    uniforms_ = &du_;
+    for (int s = 0; s < kSurfaces; ++s)
+        if (lit_[s] == program) uniforms_ = &lu_[s];
+}
+
+void WorldPass::useLit(Surface surface, const Frame& f) {
+    const int s = static_cast<int>(surface);
+    useProgram(lit_[s]);
+    if (litReady_ & (1u << s)) return;
+    litReady_ |= 1u << s;
+    const LitUniforms& u = lu_[s];
+    const Mat4 id = Mat4::identity();
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, f.viewProj.m.data());
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, f.lightViewProj.m.data());
+    glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
+    glUniform3f(u.sunDir, f.sunDir.x, f.sunDir.y, f.sunDir.z);
+    glUniform3f(u.sunColor, f.sunColor.x, f.sunColor.y, f.sunColor.z);
+    glUniform3f(u.skyColor, 0.62f, 0.72f, 0.88f);
+    glUniform3f(u.groundColor, 0.42f, 0.38f, 0.34f);
+    glUniform3f(u.fogColor, kHaze.x, kHaze.y, kHaze.z);
+    glUniform1f(u.fogDensity, 1.0f / 230.0f);
+    glUniform3f(u.camPos, f.camPos.x, f.camPos.y, f.camPos.z);
+    glUniform4f(u.partTint, 1, 1, 1, 1);
+    const int points = static_cast<int>(f.lights.size());
+    glUniform1i(u.points, points);
+    for (int i = 0; i < points; ++i) {
+        const auto& p = f.lights[static_cast<std::size_t>(i)];
+        glUniform3f(u.pointPos + i, p.at.x, p.at.y, p.at.z);
+        glUniform3f(u.pointColor + i, p.color.x, p.color.y, p.color.z);
+        glUniform1f(u.pointRange + i, p.range);
+    }
+    glUniform1i(u.shadowMap, 1);
+    glUniform1f(u.shadowOn, f.shadows ? 1.0f : 0.0f);
+    const float texel = f.shadows ? 1.0f / static_cast<float>(quality_.shadowSize) : 0;
+    glUniform2f(u.texel, texel, texel);
 }
 
 void WorldPass::drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 emissive) {
-    const LitUniforms& u = current_ == depth_ ? du_ : lu_;
+    const LitUniforms& u = *uniforms_;
     glUniformMatrix4fv(u.model, 1, GL_FALSE, model.m.data());
-    if (current_ == lit_) {
+    if (current_ != depth_) {
         glUniform4f(u.tint, tint.r, tint.g, tint.b, tint.a);
         glUniform3f(u.emissive, emissive.x, emissive.y, emissive.z);
     }
@@ -743,32 +795,43 @@ void WorldPass::drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 e
     triangles_ += m.count / 3;
 }
 
-void WorldPass::drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, const Mat4& viewProj, Vec3 eye) {
-    if (!m.vao) return;
-    const LitUniforms& u = current_ == depth_ ? du_ : lu_;
-    const Mat4 id = Mat4::identity();
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, id.m.data());
-    if (current_ == lit_) {
-        glUniform4f(u.tint, 1, 1, 1, 1);
-        glUniform3f(u.emissive, 0, 0, 0);
-    }
-    glBindVertexArray(m.vao);
+std::vector<const MeshTile*> WorldPass::visibleTiles(const std::vector<MeshTile>& tiles, const Mat4& viewProj, Vec3 eye) const {
     const Frustum fr(viewProj);
     std::vector<std::pair<float, const MeshTile*>> seen;
     for (auto& t : tiles)
         if (fr.sees(t.lo, t.hi)) seen.push_back({distance((t.lo + t.hi) * 0.5f, eye), &t});
     std::sort(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [d, tp] : seen) {
-        const MeshTile& t = *tp;
-        glDrawArrays(GL_TRIANGLES, t.first, t.count);
+    std::vector<const MeshTile*> out;
+    out.reserve(seen.size());
+    for (auto& [d, t] : seen) out.push_back(t);
+    return out;
+}
+
+void WorldPass::drawTiles(const GpuMesh& m, const std::vector<const MeshTile*>& tiles, int surface) {
+    if (!m.vao) return;
+    const LitUniforms& u = *uniforms_;
+    const Mat4 id = Mat4::identity();
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, id.m.data());
+    if (current_ != depth_) {
+        glUniform4f(u.tint, 1, 1, 1, 1);
+        glUniform3f(u.emissive, 0, 0, 0);
+    }
+    glBindVertexArray(m.vao);
+    const auto s = static_cast<std::size_t>(surface);
+    for (const MeshTile* t : tiles) {
+        const GLint first = surface == kAllSurfaces ? t->first : t->at[s];
+        const GLsizei count = surface == kAllSurfaces ? t->count : t->at[s + 1] - t->at[s];
+        if (count <= 0) continue;
+        glDrawArrays(GL_TRIANGLES, first, count);
         ++drawCalls_;
-        triangles_ += t.count / 3;
+        triangles_ += count / 3;
     }
 }
 
 // What moves (figures, shapes) and, for the camera, the city; the sun's map has the city already.
 void WorldPass::scenePass(Frame& f, bool depthOnly) {
-    const LitUniforms& u = depthOnly ? du_ : lu_;
+    if (!depthOnly) useLit(Surface::Plain, f);
+    const LitUniforms& u = *uniforms_;
     const Mat4& vp = depthOnly ? f.lightViewProj : f.viewProj;
     const Frustum view(vp);
     const Mat4 id = Mat4::identity();
@@ -783,7 +846,13 @@ void WorldPass::scenePass(Frame& f, bool depthOnly) {
     glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
     for (auto& s : f.shapes)
         if (view.sees(s.center(), s.radius())) drawMesh(*s.mesh, s.model, s.color, s.emissive);
-    if (!depthOnly) drawTiles(city_, cityTiles_, vp, f.camPos);
+    if (depthOnly) return;
+    // The city a surface at a time, walls first as they hide the most.
+    const auto seen = visibleTiles(cityTiles_, vp, f.camPos);
+    for (Surface s : {Surface::Facade, Surface::Plain, Surface::Roof, Surface::Grass, Surface::Glow, Surface::Road}) {
+        useLit(s, f);
+        drawTiles(city_, seen, static_cast<int>(s));
+    }
 }
 
 void WorldPass::drawCityShadow(const Mat4& lightViewProj, Vec3 towards) {
@@ -793,7 +862,7 @@ void WorldPass::drawCityShadow(const Mat4& lightViewProj, Vec3 towards) {
     glUniformMatrix4fv(du_.viewProj, 1, GL_FALSE, lightViewProj.m.data());
     const Mat4 id = Mat4::identity();
     glUniformMatrix4fv(du_.parts, 1, GL_FALSE, id.m.data());
-    drawTiles(city_, cityTiles_, lightViewProj, towards);
+    drawTiles(city_, visibleTiles(cityTiles_, lightViewProj, towards), kAllSurfaces);
     ++cityShadowDraws_;
 }
 
@@ -850,6 +919,7 @@ void WorldPass::drawCraters(Frame& f) {
     // The road, with each crater cut out of it through the stencil, and the crater's bowl
     // showing through the hole.
     const float street = street_;
+    useLit(Surface::Road, f);
     if (f.craters.empty()) {
         drawMesh(ground_, Mat4::identity(), Color::white());
         return;
@@ -868,6 +938,7 @@ void WorldPass::drawCraters(Frame& f) {
     glStencilFunc(GL_NOTEQUAL, 1, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     drawMesh(ground_, Mat4::identity(), Color::white());
+    useLit(Surface::Plain, f);
     glStencilFunc(GL_EQUAL, 1, 0xff);
     for (auto& c : f.craters) {
         const float r = c.size * 0.3f;
@@ -1174,31 +1245,10 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    useProgram(lit_);
-    glUniformMatrix4fv(lu_.viewProj, 1, GL_FALSE, f.viewProj.m.data());
-    glUniformMatrix4fv(lu_.lightViewProj, 1, GL_FALSE, f.lightViewProj.m.data());
-    glUniform3f(lu_.sunDir, f.sunDir.x, f.sunDir.y, f.sunDir.z);
-    glUniform3f(lu_.sunColor, f.sunColor.x, f.sunColor.y, f.sunColor.z);
-    glUniform3f(lu_.skyColor, 0.62f, 0.72f, 0.88f);
-    glUniform3f(lu_.groundColor, 0.42f, 0.38f, 0.34f);
-    glUniform3f(lu_.fogColor, kHaze.x, kHaze.y, kHaze.z);
-    glUniform1f(lu_.fogDensity, 1.0f / 230.0f);
-    glUniform3f(lu_.camPos, f.camPos.x, f.camPos.y, f.camPos.z);
-    glUniform4f(lu_.partTint, 1, 1, 1, 1);
-    const int points = static_cast<int>(f.lights.size());
-    glUniform1i(lu_.points, points);
-    for (int i = 0; i < points; ++i) {
-        const auto& p = f.lights[static_cast<std::size_t>(i)];
-        glUniform3f(lu_.pointPos + i, p.at.x, p.at.y, p.at.z);
-        glUniform3f(lu_.pointColor + i, p.color.x, p.color.y, p.color.z);
-        glUniform1f(lu_.pointRange + i, p.range);
-    }
+    litReady_ = 0;
+    f.shadows = shadows;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
-    glUniform1i(lu_.shadowMap, 1);
-    glUniform1f(lu_.shadowOn, shadows ? 1.0f : 0.0f);
-    const float texel = shadows ? 1.0f / static_cast<float>(quality_.shadowSize) : 0;
-    glUniform2f(lu_.texel, texel, texel);
     glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
@@ -1208,16 +1258,12 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    {
-        const Mat4 id = Mat4::identity();
-        glUniformMatrix4fv(lu_.parts, 1, GL_FALSE, id.m.data());
-    }
     // Near things first and the road last, so that hidden surfaces fail the depth test before
     // they are shaded.
     scenePass(f, false);
     if (ground_.vao) drawCraters(f);
     drawSky(f);
-    useProgram(lit_);
+    useLit(Surface::Plain, f);
     if (!f.clear.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -10,6 +10,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -43,12 +44,16 @@ struct GpuMesh {
     GLsizei count = 0;
 };
 
-// A piece of a large batch with the box it fills, so that what is out of view is skipped.
+// A piece of a large batch with the box it fills, so that what is out of view is skipped. Its
+// triangles are in the order of their surfaces: those of surface s start at `at[s]`.
 struct MeshTile {
+    static constexpr int kSurfaces = 6;
     GLint first = 0;
     GLsizei count = 0;
     Vec3 lo{}, hi{};
+    std::array<GLint, kSurfaces + 1> at{};
 };
+constexpr int kAllSurfaces = -1;
 
 class WorldPass {
 public:
@@ -98,7 +103,12 @@ private:
     void drawFlash(host::World& world, int width, int height);
 
     void drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 emissive = {});
-    void drawTiles(const GpuMesh& m, const std::vector<MeshTile>& tiles, const Mat4& viewProj, Vec3 eye);
+    // The tiles a view sees, nearest first.
+    std::vector<const MeshTile*> visibleTiles(const std::vector<MeshTile>& tiles, const Mat4& viewProj, Vec3 eye) const;
+    // Draws those tiles' triangles of one surface, or all of them with kAllSurfaces.
+    void drawTiles(const GpuMesh& m, const std::vector<const MeshTile*>& tiles, int surface);
+    // The lit shader made for one surface, its frame's settings given on first use in a frame.
+    void useLit(Surface s, const Frame& f);
     GpuMesh upload(const MeshData& data, GLenum usage = GL_STATIC_DRAW);
     const GpuMesh* figureMesh(const Figure& fig);
     void useProgram(GLuint program);
@@ -108,13 +118,19 @@ private:
     std::string error_;
     Quality quality_;
 
-    GLuint lit_ = 0, depth_ = 0, sky_ = 0, sprite_ = 0, flat_ = 0;
+    // One lit program per surface: a software GL works out every branch a pixel could take, so
+    // each surface's program holds only its own shading.
+    static constexpr int kSurfaces = 6;
+    GLuint lit_[kSurfaces] = {};
+    GLuint depth_ = 0, sky_ = 0, sprite_ = 0, flat_ = 0;
     GLuint current_ = 0;
     struct LitUniforms {
         GLint viewProj = -1, model = -1, parts = -1, tint = -1, partTint = -1, emissive = -1, lightViewProj = -1;
         GLint sunDir = -1, sunColor = -1, skyColor = -1, groundColor = -1, fogColor = -1, fogDensity = -1, camPos = -1;
         GLint points = -1, pointPos = -1, pointColor = -1, pointRange = -1, shadowMap = -1, shadowOn = -1, texel = -1;
-    } lu_, du_;
+    } lu_[kSurfaces], du_;
+    const LitUniforms* uniforms_ = &du_;  // of the program in use
+    unsigned litReady_ = 0;               // which lit programs have this frame's settings
     GpuMesh box_, sphere_, capsule_, plane_, bowl_, sprites_, lines_, fullscreen_;
 
     // The multisampled target, the smaller-than-window target and the shadow map.

@@ -31,12 +31,14 @@ void main() {
     gl_Position = viewProj * w;
 })";
 
-inline const char* kLitFs = R"(#version 330 core
+// Made once for each surface, with SURFACE defined before it (world_pass.cpp), so that each
+// program holds only the shading of its own surface.
+inline const char* kLitFs = R"(
 in vec3 vN;
 in vec3 vW;
 in vec4 vC;
 in vec4 vL;
-flat in int vS;
+const int vS = SURFACE;
 uniform vec4 tint;
 uniform vec4 partTint;
 uniform vec3 emissive;
