@@ -185,10 +185,14 @@ struct Physics::Impl {
     std::vector<MoveRequest> pendingMoves;
     bool collectingMoves = false;
     void resolveMoves();
-    void keepCharacterBox(PhysicsBody& b, const btVector3& ahead = btVector3(0, 0, 0));
+    bool characterBoxHolds(const PhysicsBody& b) const;
+    void keepSameCharacterBox(PhysicsBody& b);
+    void keepCharacterBox(PhysicsBody& b, const btVector3& ahead = btVector3(0, 0, 0),
+                          const SolidGrid* pairable = nullptr);
     // The solid bodies in cells, filled for a large batch of moves and read only while it is
     // worked out.
-    SolidGrid solidGrid;
+    SolidGrid solidGrid, pairGrid;
+    std::vector<btCollisionObject*> pairNear;
     void fillSolidGrid();
     // Made on first use, with `workerThreads` threads (0: one per core).
     std::unique_ptr<WorkerPool> pool;

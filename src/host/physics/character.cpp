@@ -201,6 +201,7 @@ struct MoveResult {
     Vec3 end{};
     bool grounded = false;
     bool done = false;
+    bool boxHolds = true;  // its broadphase box still holds the capsule where it ended
     Hits hits;
     std::vector<btCollisionObject*> among;  // what the broadphase query found
 };
@@ -257,19 +258,22 @@ bool capsulesOverlap(Vec3 a, const btCapsuleShape& sa, const btVector3& b, const
 }
 
 // The move takes effect: the capsule and its object go where it ended.
-void place(const Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r) {
+void place(const Physics::Impl& m, PhysicsBody& b, CharacterController& cc, MoveResult& r) {
     cc.grounded_ = r.grounded;
     Transform& t = cc.transform();
     t.setPosition(r.objectStart + (r.end - r.start));
     b.placedPos = t.position();
     b.placedRot = t.rotation();
     b.bt->setWorldTransform(m.bodyTransform(b, b.placedPos, b.placedRot));
+    r.boxHolds = m.characterBoxHolds(b);
 }
 
 // After it is placed: its broadphase box follows, and what it met counts as touching at the next
 // step. These change what the whole world shares, one move at a time.
-void settle(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r) {
-    m.keepCharacterBox(b, toBt(r.end - r.start));
+void settle(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r,
+            const SolidGrid* pairable) {
+    if (r.boxHolds) m.keepSameCharacterBox(b);
+    else m.keepCharacterBox(b, toBt(r.end - r.start), pairable);
     for (const Hit& h : r.hits) {
         if (!h.body || !h.body->collider) continue;
         Touch touch;
@@ -284,9 +288,9 @@ void settle(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const Mov
     }
 }
 
-void applyMove(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, const MoveResult& r) {
+void applyMove(Physics::Impl& m, PhysicsBody& b, CharacterController& cc, MoveResult& r) {
     place(m, b, cc, r);
-    settle(m, b, cc, r);
+    settle(m, b, cc, r, nullptr);
 }
 
 void prepare(const PhysicsBody& b, const CharacterController& cc, MoveResult& r) {
@@ -324,7 +328,8 @@ bool Physics::moveCharacter(CharacterController& cc, Vec3 motion, bool simple) {
 // The moves of a frame, worked out side by side against the world as it stood when the frame's
 // handlers began, then made in the order they were asked for. Where one of them ends up in the
 // way of an earlier one, it is worked out again against the world as the earlier moves left it,
-// just as one at a time would. No result depends on which thread worked it out.
+// just as one at a time would. No result depends on which thread worked it out. (Placing them
+// is a few stores each: side by side it would cost more than it saves.)
 void Physics::Impl::resolveMoves() {
     if (pendingMoves.empty()) return;
     std::vector<MoveRequest> moves;
@@ -338,6 +343,7 @@ void Physics::Impl::resolveMoves() {
         Vec3 motion{};
         bool simple = false;
         bool wasGrounded = false;
+        bool near = false;    // it ends close enough to an earlier move to be in its way
         bool clash = false;   // as first worked out, it ends in the way of an earlier move
         bool redone = false;  // worked out again
     };
@@ -356,8 +362,6 @@ void Physics::Impl::resolveMoves() {
     // thread resolves moves, one batch at a time.
     static std::vector<MoveResult> moveResults;
     if (moveResults.size() < n) moveResults.resize(n);
-    for (std::size_t k = 0; k < n; ++k)
-        if (jobs[k].body) prepare(*jobs[k].body, *jobs[k].cc, moveResults[k]);
 
     // A large batch sorts the solid bodies into cells first; a few moves ask Bullet's trees.
     const SolidGrid* grid = nullptr;
@@ -368,7 +372,9 @@ void Physics::Impl::resolveMoves() {
     const btVector3 none(0, 0, 0);
     workers().forEach(n, [&](std::size_t k) {
         const Job& j = jobs[k];
-        if (j.body) computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, grid, none, moveResults[k]);
+        if (!j.body) return;
+        prepare(*j.body, *j.cc, moveResults[k]);
+        computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, grid, none, moveResults[k]);
     });
 
     // Whether move k ends inside the capsule of an earlier move of the batch, where that one
@@ -392,8 +398,24 @@ void Physics::Impl::resolveMoves() {
         }
         return false;
     };
+    // Whatever an earlier walker's move turns out to be, it ends within `pad` across of where it
+    // started: a move ending farther than that from every earlier one is never in the way.
+    auto near = [&](std::size_t k) {
+        const MoveResult& r = moveResults[k];
+        for (const btCollisionObject* co : r.among) {
+            const std::size_t j = earlierOf(co, k);
+            if (j == n) continue;
+            const float reach = capsuleOf(*jobs[k].body).getRadius() + capsuleOf(*jobs[j].body).getRadius() + pad;
+            const Vec3 d = r.end - moveResults[j].start;
+            if (d.x * d.x + d.z * d.z < reach * reach) return true;
+        }
+        return false;
+    };
     workers().forEach(n, [&](std::size_t k) {
-        if (jobs[k].body) jobs[k].clash = inTheWay(k);
+        Job& j = jobs[k];
+        if (!j.body) return;
+        j.near = near(k);
+        j.clash = j.near && inTheWay(k);
     });
 
     // In order. A move whose earlier neighbours all kept their first answer is in the way exactly
@@ -405,7 +427,7 @@ void Physics::Impl::resolveMoves() {
     bool anyRedone = false;
     for (std::size_t k = 0; k < n; ++k) {
         Job& j = jobs[k];
-        if (!j.body) continue;
+        if (!j.body || !j.near) continue;
         bool look = j.clash;
         if (!look && anyRedone) {
             for (const btCollisionObject* co : moveResults[k].among) {
@@ -422,20 +444,12 @@ void Physics::Impl::resolveMoves() {
         computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, 0, grid, moved, moveResults[k]);
         j.redone = anyRedone = true;
     }
-    // The rest take their places side by side: each writes only its own controller, object and
-    // body. One under a parent reads the parent's placement, so those wait for the game thread.
-    workers().forEach(n - placed, [&](std::size_t i) {
-        const Job& j = jobs[placed + i];
-        if (j.body && !j.cc->transform().parent()) place(*this, *j.body, *j.cc, moveResults[placed + i]);
-    });
-    for (std::size_t k = placed; k < n; ++k) {
-        const Job& j = jobs[k];
-        if (j.body && j.cc->transform().parent()) place(*this, *j.body, *j.cc, moveResults[k]);
-    }
+    for (; placed < n; ++placed)
+        if (jobs[placed].body) place(*this, *jobs[placed].body, *jobs[placed].cc, moveResults[placed]);
     for (std::size_t k = 0; k < n; ++k) {
         const Job& j = jobs[k];
         if (!j.body) continue;
-        settle(*this, *j.body, *j.cc, moveResults[k]);
+        settle(*this, *j.body, *j.cc, moveResults[k], grid ? &pairGrid : nullptr);
         if (j.simple && j.cc->grounded_) j.cc->verticalSpeed_ = 0;
     }
     for (const Job& j : jobs)
@@ -446,51 +460,85 @@ void Physics::Impl::resolveMoves() {
 // trees for new pairs. Its box is kept a little wider than the capsule, and longer on the side it
 // is walking to, and renewed only once the capsule leaves it: what reads the box (trigger volumes,
 // Bullet's pairs with rigid bodies) tests the capsule itself afterwards. `ahead` is its last move.
-void Physics::Impl::keepCharacterBox(PhysicsBody& b, const btVector3& ahead) {
-    constexpr float kRoom = 0.15f;
-    constexpr float kMovesAhead = 8;
-    btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
-    if (!proxy) return;
+bool Physics::Impl::characterBoxHolds(const PhysicsBody& b) const {
+    const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+    if (!proxy) return true;
     btVector3 mn, mx;
     b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
     const btVector3& lo = proxy->m_aabbMin;
     const btVector3& hi = proxy->m_aabbMax;
-    if (mn.x() >= lo.x() && mn.y() >= lo.y() && mn.z() >= lo.z() && mx.x() <= hi.x() && mx.y() <= hi.y() &&
-        mx.z() <= hi.z()) {
-        // The same box again costs Bullet no tree work, yet tells it the body still moves: a
-        // walker left alone for two steps would be moved to the tree of resting bodies, and every
-        // ray then walks two trees that both span the whole crowd.
-        const btVector3 keptLo = lo, keptHi = hi;
-        broadphase->setAabb(proxy, keptLo, keptHi, dispatcher.get());
+    return mn.x() >= lo.x() && mn.y() >= lo.y() && mn.z() >= lo.z() && mx.x() <= hi.x() && mx.y() <= hi.y() &&
+           mx.z() <= hi.z();
+}
+
+// The same box again costs Bullet no tree work, yet tells it the body still moves: a walker left
+// alone for two steps would be moved to the tree of resting bodies, and every ray then walks two
+// trees that both span the whole crowd.
+void Physics::Impl::keepSameCharacterBox(PhysicsBody& b) {
+    btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+    if (!proxy) return;
+    const btVector3 keptLo = proxy->m_aabbMin, keptHi = proxy->m_aabbMax;
+    broadphase->setAabb(proxy, keptLo, keptHi, dispatcher.get());
+}
+
+// `pairable`, when given, holds every body that a walker pairs with in Bullet's world (rigid
+// bodies, moving colliders, triggers Bullet keeps): a new box that meets none of them needs no
+// search for pairs. Whatever comes near later finds the walker when its own box moves.
+void Physics::Impl::keepCharacterBox(PhysicsBody& b, const btVector3& ahead, const SolidGrid* pairable) {
+    constexpr float kRoom = 0.15f;
+    constexpr float kMovesAhead = 8;
+    if (characterBoxHolds(b)) {
+        keepSameCharacterBox(b);
         return;
     }
+    btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
+    btVector3 mn, mx;
+    b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
     btVector3 wantLo = mn - btVector3(kRoom, kRoom, kRoom), wantHi = mx + btVector3(kRoom, kRoom, kRoom);
     for (int i = 0; i < 3; ++i) {
         const float reach = std::clamp(ahead[i] * kMovesAhead, -1.0f, 1.0f);
         if (reach < 0) wantLo[i] += reach;
         else wantHi[i] += reach;
     }
+    if (pairable) {
+        // Bullet pads both boxes of a pair by its margin before comparing them.
+        const btVector3 margin(0.25f, 0.25f, 0.25f);
+        pairNear.clear();
+        pairable->gather(wantLo, wantHi, margin, b.bt.get(), pairNear);
+        if (pairNear.empty()) {
+            const bool deferred = broadphase->m_deferedcollide;
+            broadphase->m_deferedcollide = true;
+            broadphase->setAabb(proxy, wantLo, wantHi, dispatcher.get());
+            broadphase->m_deferedcollide = deferred;
+            return;
+        }
+    }
     broadphase->setAabb(proxy, wantLo, wantHi, dispatcher.get());
 }
 
 // Every solid body with its box: a walker's own capsule box (its broadphase box is kept wider),
-// Bullet's box for the rest.
+// Bullet's box for the rest; and apart, the bodies that walkers pair with in Bullet's world.
 void Physics::Impl::fillSolidGrid() {
     solidGrid.clear();
+    pairGrid.clear();
     for (const auto& bp : bodies) {
         PhysicsBody& b = *bp;
-        if (!b.inWorld || !b.collider || b.trigger || !b.bt) continue;
+        if (!b.inWorld || !b.bt) continue;
         const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
         if (!proxy) continue;
         if (b.character) {
+            if (!b.collider) continue;
             btVector3 mn, mx;
             b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
             solidGrid.add(b.bt.get(), mn, mx);
-        } else {
-            solidGrid.add(b.bt.get(), proxy->m_aabbMin, proxy->m_aabbMax);
+            continue;
         }
+        if (b.collider && !b.trigger) solidGrid.add(b.bt.get(), proxy->m_aabbMin, proxy->m_aabbMax);
+        if ((b.group & kMaskCharacter) && (b.mask & kGroupCharacter))
+            pairGrid.add(b.bt.get(), proxy->m_aabbMin, proxy->m_aabbMax);
     }
     solidGrid.build();
+    pairGrid.build();
 }
 
 WorkerPool& Physics::Impl::workers() {

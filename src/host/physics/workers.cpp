@@ -7,6 +7,8 @@ namespace sc::host {
 namespace {
 // Items are taken a few at a time: one atomic step per item would cost more than a short move.
 constexpr std::size_t kChunk = 16;
+// How many times a thread with nothing to do gives way before it goes to sleep.
+constexpr int kLookouts = 2000;
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) { start(threads ? threads : cores()); }
@@ -49,20 +51,26 @@ void WorkerPool::drain() {
 
 // A worker joins a job whenever it wakes while the job runs; one that wakes after the job is done
 // waits for the next. The job is over once every item is done and no worker is still inside.
+// Jobs come in bursts (a frame's moves, then their checks), so a worker that is done looks out
+// for the next one for a little while before it sleeps: waking a sleeping thread costs more than
+// a short move.
 void WorkerPool::work() {
     std::uint64_t seen = 0;
     for (;;) {
+        for (int i = 0; i < kLookouts && job_.load(std::memory_order_acquire) == seen; ++i) std::this_thread::yield();
         {
             std::unique_lock<std::mutex> g(lock_);
-            wake_.wait(g, [&] { return quit_ || (job_ != seen && item_); });
+            ++sleeping_;
+            wake_.wait(g, [&] { return quit_ || (job_.load(std::memory_order_relaxed) != seen && item_); });
+            --sleeping_;
             if (quit_) return;
-            seen = job_;
-            ++inside_;
+            seen = job_.load(std::memory_order_relaxed);
+            inside_.fetch_add(1, std::memory_order_relaxed);
         }
         drain();
         {
             std::lock_guard<std::mutex> g(lock_);
-            if (--inside_ == 0) done_.notify_one();
+            if (inside_.fetch_sub(1, std::memory_order_acq_rel) == 1 && waiting_) done_.notify_one();
         }
     }
 }
@@ -73,18 +81,26 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
         for (std::size_t i = 0; i < count; ++i) item(i);
         return;
     }
+    bool anyAsleep;
     {
         std::lock_guard<std::mutex> g(lock_);
         item_ = &item;
         count_ = count;
         next_.store(0, std::memory_order_relaxed);
         finished_.store(0, std::memory_order_relaxed);
-        ++job_;
+        job_.fetch_add(1, std::memory_order_release);
+        anyAsleep = sleeping_ > 0;
     }
-    wake_.notify_all();
+    if (anyAsleep) wake_.notify_all();
     drain();
+    auto over = [&] {
+        return inside_.load(std::memory_order_acquire) == 0 && finished_.load(std::memory_order_acquire) == count_;
+    };
+    for (int i = 0; i < kLookouts && !over(); ++i) std::this_thread::yield();
     std::unique_lock<std::mutex> g(lock_);
-    done_.wait(g, [&] { return inside_ == 0 && finished_.load(std::memory_order_acquire) == count_; });
+    waiting_ = true;
+    done_.wait(g, over);
+    waiting_ = false;
     item_ = nullptr;
 }
 

@@ -43,8 +43,10 @@ private:
     std::size_t count_ = 0;
     std::atomic<std::size_t> next_{0};
     std::atomic<std::size_t> finished_{0};  // items of the current job done
-    std::size_t inside_ = 0;      // workers inside the current job
-    std::uint64_t job_ = 0;       // bumped for every job, so a worker takes each job once
+    std::atomic<std::size_t> inside_{0};    // workers inside the current job
+    std::atomic<std::uint64_t> job_{0};     // bumped for every job, so a worker takes each job once
+    std::size_t sleeping_ = 0;              // workers waiting on `wake_`
+    bool waiting_ = false;                  // the caller waits on `done_`
     bool quit_ = false;
 };
 
