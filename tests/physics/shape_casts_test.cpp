@@ -169,5 +169,65 @@ TEST(ShapeCasts, CapsuleAgainstBoxAgreesWithBulletEverywhere) {
     EXPECT_GT(hits, 200);
 }
 
+// Two walkers: one swept against the other standing still.
+TEST(ShapeCasts, CapsuleAgainstCapsuleAgreesWithBullet) {
+    std::mt19937 rng(1224);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    int hits = 0, compared = 0, touching = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const float r1 = uni(0.2f, 0.6f), h1 = uni(0.1f, 1), r2 = uni(0.2f, 0.6f), h2 = uni(0.1f, 1);
+        const btVector3 other(uni(-1, 1), uni(-1, 1), uni(-1, 1));
+        btVector3 from = other + btVector3(uni(-3, 3), uni(-3, 3), uni(-3, 3));
+        btVector3 dir(uni(-1, 1), i % 4 == 0 ? 0 : uni(-1, 1), uni(-1, 1));
+        if (dir.length() < 0.1f) continue;
+        dir.normalize();
+        // Every eighth starts touching the other, as a walker that slid along it does.
+        if (i % 8 == 1) {
+            btVector3 side(uni(-1, 1), 0, uni(-1, 1));
+            if (side.length() < 0.1f) continue;
+            side.normalize();
+            from = other + side * (r1 + r2 + uni(0, 5e-4f)) + btVector3(0, uni(-0.5f, 0.5f) * std::min(h1, h2), 0);
+        }
+        const float length = uni(0.05f, 6);
+        const btVector3 to = from + dir * length;
+
+        ShapeHit mine;
+        const SweepAnswer a = sweepUprightCapsules(from - other, dir, length, r1 + r2, h1 + h2, mine);
+        if (a == SweepAnswer::AskBullet) continue;
+
+        btCapsuleShape moving(r1, 2 * h1), still(r2, 2 * h2);
+        btCollisionObject object;
+        object.setCollisionShape(&still);
+        const btTransform place(btQuaternion::getIdentity(), other);
+        object.setWorldTransform(place);
+        const btTransform ta(btQuaternion::getIdentity(), from), tz(btQuaternion::getIdentity(), to);
+        btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+        btCollisionWorld::objectQuerySingle(&moving, ta, tz, &object, &still, place, cb, 0);
+        ++compared;
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        if (a == SweepAnswer::Hit) {
+            ++hits;
+            if (mine.t == 0) ++touching;
+            ASSERT_TRUE(cb.hasHit());
+            const float theirs = cb.m_closestHitFraction * length;
+            const float closing = -dir.dot(mine.normal);
+            EXPECT_LE(theirs, mine.t + 1e-3f);
+            if (closing > 0.2f) {
+                EXPECT_NEAR(theirs, mine.t, 0.0015f / closing + 1e-3f);
+                EXPECT_GT(mine.normal.dot(cb.m_hitNormalWorld.normalized()), 0.99f);
+            }
+        } else if (cb.hasHit()) {
+            // Only a near miss, or a graze of one already touching.
+            ShapeHit wide;
+            const bool near = sweepUprightCapsules(from - other, dir, length, r1 + r2 + 0.0015f, h1 + h2, wide) ==
+                              SweepAnswer::Hit;
+            EXPECT_TRUE(near || -dir.dot(cb.m_hitNormalWorld.normalized()) < 1e-3f);
+        }
+    }
+    EXPECT_GT(compared, 3000);
+    EXPECT_GT(hits, 200);
+    EXPECT_GT(touching, 50);
+}
+
 }  // namespace
 }  // namespace sc::host

@@ -227,11 +227,12 @@ struct SweepWalk : btBroadphaseRayCallback {
         const btVector3 d = to.getOrigin() - from.getOrigin();
         const float len = d.length();
         if (len < 1e-7f) return true;
-        float cy = std::clamp(o.y(), -hh, hh);
-        if ((o - btVector3(0, cy, 0)).length2() <= r * r) return false;  // already touching: Bullet decides
-        float t;
-        btVector3 n;
-        if (!rayCapsule(o, d / len, r, hh, t, n) || t > len) return true;
+        ShapeHit hit;
+        const SweepAnswer a = sweepUprightCapsules(o, d / len, len, r, hh, hit);
+        if (a == SweepAnswer::AskBullet) return false;  // already inside: Bullet decides
+        if (a == SweepAnswer::Miss) return true;
+        const float t = hit.t;
+        const btVector3 n = hit.normal;
         const float fraction = t / len;
         if (fraction > cb.m_closestHitFraction) return true;
         btVector3 point = from.getOrigin() + d * fraction - n * me->getRadius();

@@ -181,4 +181,20 @@ SweepAnswer sweepUprightCapsuleBox(const btVector3& o, const btVector3& d, float
     return SweepAnswer::Hit;
 }
 
+SweepAnswer sweepUprightCapsules(const btVector3& o, const btVector3& d, float length, float radius, float hh,
+                                 ShapeHit& hit) {
+    const btVector3 away = o - btVector3(0, std::clamp(o.y(), -hh, hh), 0);
+    const float gap = away.length() - radius;
+    if (gap < -1e-4f) return SweepAnswer::AskBullet;
+    if (gap <= kSweepTouch) {
+        // Touching already: held there when moving in, free when moving along or away.
+        if (away.dot(d) >= 0) return SweepAnswer::Miss;
+        hit.t = 0;
+        hit.normal = away.normalized();
+    } else if (!rayCapsule(o, d, radius, hh, hit.t, hit.normal) || hit.t > length) {
+        return SweepAnswer::Miss;
+    }
+    return SweepAnswer::Hit;
+}
+
 }  // namespace sc::host

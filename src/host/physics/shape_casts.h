@@ -37,6 +37,12 @@ struct ShapeHit {
 SweepAnswer sweepUprightCapsuleBox(const btVector3& o, const btVector3& d, float length, const btVector3& half,
                                    float rounding, float radius, float hh, ShapeHit& hit);
 
+// Two upright capsules, in the frame of the one standing still: its centre at the origin, and the
+// sum of the two as one capsule (both radii, both core half heights) that the moving one's centre
+// sweeps against from `o`, by up to `length` along the unit vector `d`.
+SweepAnswer sweepUprightCapsules(const btVector3& o, const btVector3& d, float length, float radius, float hh,
+                                 ShapeHit& hit);
+
 // Shapes this close count as touching at the start of a sweep (Bullet's casts stop there too).
 constexpr float kSweepTouch = 1e-3f;
 
