@@ -32,6 +32,15 @@ TEST_F(Events, TriggerEnteredOnceThenStaysOnEveryStepOnBothSides) {
     EXPECT_EQ(z->events.size(), 4u);  // triggers have no leaving event
 }
 
+TEST_F(Events, EveryBehaviourOfAnObjectHearsIt) {
+    GameObject* zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    std::vector<PhysicsProbe*> probes;
+    for (int i = 0; i < 9; ++i) probes.push_back(probe(zone));
+    box("Crate", {0.5f, 0, 0});
+    steps(1);
+    for (PhysicsProbe* p : probes) EXPECT_EQ(p->events, (std::vector<std::string>{"enter Crate"}));
+}
+
 TEST_F(Events, ContactBeginsStaysAndEndsOnce) {
     GameObject* ground = floor("Ground");
     GameObject* crate = box("Crate", {0, 0.6f, 0});

@@ -2,7 +2,9 @@
 // order they were asked for, so a crowd walks exactly the same way whatever the number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "city/CivilianScript.h"
@@ -13,8 +15,23 @@
 namespace sc::test {
 namespace {
 
-// A tight crowd of wandering civilians, close enough to walk into one another all the time.
-std::vector<Vec3> walk(unsigned threads, int frames) {
+// Writes down every trigger event of its volume, in the order they come.
+class VolumeLog : public Behaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void triggerEntered(Collider& o) override { write("enter", o); }
+    void triggerStays(Collider& o) override { write("stay", o); }
+    void write(const char* what, Collider& o) {
+        log->push_back(std::to_string(time::frameCount()) + " " + gameObject().name() + " " + what + " " +
+                       o.gameObject().name());
+    }
+    static void describe(Schema<VolumeLog>&) {}
+};
+SC_BEHAVIOUR(VolumeLog);
+
+// A tight crowd of wandering civilians, close enough to walk into one another all the time;
+// with `volumes`, among trigger spheres and boxes whose events are written to `log`.
+std::vector<Vec3> walk(unsigned threads, int frames, int volumes = 0, std::vector<std::string>* log = nullptr) {
     host::Engine engine;
     host::Physics::of(engine.world())->setWorkerThreads(threads);
     GameObject* ground = engine.spawn("Ground");
@@ -22,7 +39,7 @@ std::vector<Vec3> walk(unsigned threads, int frames) {
     ground->addComponent<Collider>()->size = {200, 1, 200};
     std::vector<GameObject*> crowd;
     for (int i = 0; i < 400; ++i) {
-        GameObject* o = engine.spawn("Civilian");
+        GameObject* o = engine.spawn("Civilian" + std::to_string(i));
         o->transform().setPosition({(i % 20) * 1.0f - 10, 0, (i / 20) * 1.0f - 10});
         auto* cc = o->addComponent<CharacterController>();
         cc->radius = 0.4f;
@@ -30,6 +47,20 @@ std::vector<Vec3> walk(unsigned threads, int frames) {
         cc->center = {0, 0.9f, 0};
         engine.add<CivilianScript>(o);
         crowd.push_back(o);
+    }
+    for (int i = 0; i < volumes; ++i) {
+        GameObject* v = engine.spawn("Volume" + std::to_string(i));
+        v->transform().setPosition({(i % 10) * 2.0f - 10, 1, (i / 10) * 2.0f - 10});
+        v->transform().setEulerAngles({0, i * 7.0f, 0});
+        auto* c = v->addComponent<Collider>();
+        c->isTrigger = true;
+        if (i % 3 == 0) {
+            c->size = {1.5f, 2, 0.5f};
+        } else {
+            c->shape = ShapeKind::Sphere;
+            c->radius = 0.3f + 0.1f * (i % 5);
+        }
+        engine.add<VolumeLog>(v, [&](VolumeLog& l) { l.log = log; });
     }
     engine.frames(frames);
     std::vector<Vec3> at;
@@ -58,6 +89,22 @@ TEST(ParallelMoves, ACrowdWalksBitForBitTheSameOnOneThreadAndOnSixteen) {
         }
     }
     EXPECT_GT(moved, 200);
+}
+
+// Trigger volumes enough to be shared out among the threads: every event the same, in the same
+// order, on one thread and on sixteen.
+TEST(ParallelMoves, TriggerEventsAreTheSameOnOneThreadAndOnSixteen) {
+    std::vector<std::string> one, many;
+    walk(1, 60, 100, &one);
+    walk(16, 60, 100, &many);
+    ASSERT_EQ(one.size(), many.size());
+    for (std::size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one[i], many[i]) << "event " << i;
+    // The volumes all stand in the crowd from the start: every one of them has someone inside.
+    for (int v = 0; v < 100; ++v) {
+        const std::string entered = "2 Volume" + std::to_string(v) + " enter ";
+        EXPECT_TRUE(std::any_of(one.begin(), one.end(), [&](const std::string& e) { return e.rfind(entered, 0) == 0; }))
+            << "volume " << v;
+    }
 }
 
 }  // namespace

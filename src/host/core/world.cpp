@@ -55,6 +55,9 @@ World::~World() {
     // Tear down every object while the world is still current, so component hooks can find it.
     World* previous = gCurrent;
     gCurrent = this;
+    // The subsystems let go of the scene first, as at a scene switch: the physics then drops its
+    // touching pairs at once rather than combing them for each collider that goes.
+    for (auto& s : subsystems_) s->sceneEnding(*this);
     for (auto* r : std::vector<GameObject*>(roots_)) destroyNow(r);
     for (auto& slot : routines_)
         if (slot.handle) slot.handle.destroy();
@@ -518,32 +521,78 @@ bool World::hasHandler(const GameObject& to, HandlerBit which) const {
     return false;
 }
 
+namespace {
+
+// The behaviours of an object that handle one kind of event, found by their slots rather than
+// by a cast, and kept with their ids: a handler may switch off, destroy or add components, so
+// each is called only while its id still names it. Most objects carry a behaviour or two.
+class Handlers {
+public:
+    Handlers(const GameObject& to, std::uint32_t which) {
+        for (auto& c : to.components()) {
+            const ObjectSlot* s = objects::slotOf(c->id());
+            if (!s || s->id != c->id() || !(s->kinds & kKindBehaviour)) continue;
+            auto* b = static_cast<Behaviour*>(c.get());
+            if (!(b->classInfo().handlers & which)) continue;
+            if (n_ < kKept) kept_[n_] = {b, b->id()};
+            else more_.push_back({b, b->id()});
+            ++n_;
+        }
+    }
+    bool empty() const { return n_ == 0; }
+    // Calls `f` for each still there and taking part; stops early when `f` says so.
+    template <class F> void each(const World& world, F&& f) const {
+        for (std::size_t i = 0; i < n_; ++i) {
+            const Found& h = i < kKept ? kept_[i] : more_[i - kKept];
+            if (world.resolve(h.id) != h.behaviour || !takesPart(h.behaviour)) continue;
+            if (!f(h.behaviour)) return;
+        }
+    }
+
+private:
+    struct Found {
+        Behaviour* behaviour;
+        ObjectId id;
+    };
+    static constexpr std::size_t kKept = 6;
+    Found kept_[kKept];
+    std::vector<Found> more_;
+    std::size_t n_ = 0;
+};
+
+}  // namespace
+
 void World::sendTrigger(GameObject& to, Collider& other, HandlerBit which) {
-    if (!alive(&to) || !to.activeInHierarchy() || !hasHandler(to, which)) return;
-    ObjectId otherId = other.id();
-    for (auto* b : to.getComponents<Behaviour>()) {
-        if (!(b->classInfo().handlers & which) || !resolve(b->id()) || !takesPart(b)) continue;
+    if (!alive(&to) || !to.activeInHierarchy()) return;
+    const Handlers handlers(to, which);
+    if (handlers.empty()) return;
+    const ObjectId otherId = other.id();
+    handlers.each(*this, [&](Behaviour* b) {
         auto* o = resolveAs<Collider>(otherId);
-        if (!o) return;
+        if (!o) return false;
         if (which == kTriggerEntered) b->triggerEntered(*o);
         else b->triggerStays(*o);
-    }
+        return true;
+    });
 }
 
 void World::sendContact(GameObject& to, const Contact& c, HandlerBit which) {
-    if (!alive(&to) || !to.activeInHierarchy() || !hasHandler(to, which)) return;
-    for (auto* b : to.getComponents<Behaviour>()) {
-        if (!(b->classInfo().handlers & which) || !resolve(b->id()) || !takesPart(b)) continue;
+    if (!alive(&to) || !to.activeInHierarchy()) return;
+    const Handlers handlers(to, which);
+    handlers.each(*this, [&](Behaviour* b) {
         if (which == kContactBegins) b->contactBegins(c);
         else if (which == kContactStays) b->contactStays(c);
         else b->contactEnds(c);
-    }
+        return true;
+    });
 }
 
 void World::sendTouched(GameObject& to) {
     if (!alive(&to) || !to.activeInHierarchy()) return;
-    for (auto* b : to.getComponents<Behaviour>())
-        if ((b->classInfo().handlers & kTouched) && resolve(b->id()) && takesPart(b)) b->touched();
+    Handlers(to, kTouched).each(*this, [](Behaviour* b) {
+        b->touched();
+        return true;
+    });
 }
 
 void World::sendAnimationEvent(GameObject& to, std::string_view name) {

@@ -169,7 +169,20 @@ struct Physics::Impl {
     void addTrigger(PhysicsBody& b);
     void removeTrigger(PhysicsBody& b);
     void moveTrigger(PhysicsBody& b);
-    void gatherTriggerTouches(std::vector<Touch>& out) const;
+    // What one run of triggers found: its touches, and the pairs only Bullet can answer.
+    struct TriggerFinds {
+        struct Pending {
+            const PhysicsBody* trigger;
+            const PhysicsBody* other;
+            const btCollisionObject* co;
+        };
+        std::vector<Touch> touches;
+        std::vector<Pending> askBullet;
+        std::vector<const btDbvtNode*> near;
+    };
+    std::vector<TriggerFinds> triggerFinds;
+    void touchesOf(const PhysicsBody& trigger, TriggerFinds& out) const;
+    void gatherTriggerTouches(std::vector<Touch>& out);
     // Whether two shapes come within `slop` of each other.
     bool shapesMeet(const btCollisionObject& a, const btCollisionObject& b, float slop) const;
 

@@ -491,10 +491,21 @@ std::vector<Touch> Physics::Impl::gatherTouches() const {
     }
     out.insert(out.end(), characterHits.begin(), characterHits.end());
     out.insert(out.end(), triggerTouches.begin(), triggerTouches.end());
-    std::stable_sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.samePair(y); }),
-              out.end());
-    return out;
+    // In pair order, the first seen of each pair kept. A crowd has tens of thousands of touches:
+    // their keys with their places sort faster than the touches themselves.
+    struct Key {
+        ObjectId lo, hi;
+        std::uint32_t at;
+        bool operator<(const Key& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    };
+    std::vector<Key> keys(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) keys[i] = {out[i].lo, out[i].hi, static_cast<std::uint32_t>(i)};
+    std::stable_sort(keys.begin(), keys.end());
+    std::vector<Touch> sorted;
+    sorted.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || keys[i].lo != keys[i - 1].lo || keys[i].hi != keys[i - 1].hi) sorted.push_back(out[keys[i].at]);
+    return sorted;
 }
 
 namespace {
@@ -593,6 +604,7 @@ void Physics::sceneEnding(World&) {
     impl_->collectingMoves = false;
     impl_->touching.clear();
     impl_->characterHits.clear();
+    impl_->triggerTouches.clear();
 }
 
 void Physics::physicsStep(World& world, float step) {

@@ -171,16 +171,30 @@ struct Closest : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-bool Physics::Impl::shapesMeet(const btCollisionObject& a, const btCollisionObject& b, float slop) const {
+namespace {
+
+enum class Meet { No, Yes, AskBullet };
+
+// The closed forms: spheres, capsules and boxes in any pairing. Reads only the two bodies, so
+// worker threads may ask side by side.
+Meet meetExactly(const btCollisionObject& a, const btCollisionObject& b, float slop) {
     Core ca, cb;
     const bool coreA = coreOf(a, ca), coreB = coreOf(b, cb);
+    auto answer = [](bool yes) { return yes ? Meet::Yes : Meet::No; };
     if (coreA && coreB) {
         const float reach = ca.radius + cb.radius + slop;
-        return segmentDistance2(ca, cb) <= reach * reach;
+        return answer(segmentDistance2(ca, cb) <= reach * reach);
     }
-    if (coreA && isBox(b)) return coreMeetsBox(ca, b, slop);
-    if (coreB && isBox(a)) return coreMeetsBox(cb, a, slop);
-    if (isBox(a) && isBox(b)) return boxesMeet(a, b, slop);
+    if (coreA && isBox(b)) return answer(coreMeetsBox(ca, b, slop));
+    if (coreB && isBox(a)) return answer(coreMeetsBox(cb, a, slop));
+    if (isBox(a) && isBox(b)) return answer(boxesMeet(a, b, slop));
+    return Meet::AskBullet;
+}
+
+}  // namespace
+
+bool Physics::Impl::shapesMeet(const btCollisionObject& a, const btCollisionObject& b, float slop) const {
+    if (const Meet m = meetExactly(a, b, slop); m != Meet::AskBullet) return m == Meet::Yes;
     Closest cb2(slop);
     world->contactPairTest(const_cast<btCollisionObject*>(&a), const_cast<btCollisionObject*>(&b), cb2);
     return cb2.nearest <= slop;
@@ -244,36 +258,66 @@ Touch triggerTouch(const PhysicsBody& a, const PhysicsBody& b) {
 
 }  // namespace
 
-// Every trigger against what its box meets, in the triggers' own order: the same scene gives the
-// same list. A pair of two triggers kept here is looked at once, from the one with the lower id.
-void Physics::Impl::gatherTriggerTouches(std::vector<Touch>& out) const {
-    std::vector<const btDbvtNode*> near;
+// One trigger against what its box meets. Pairs with a closed form are answered here; the
+// others wait in `askBullet`, since Bullet's pair test is not safe to run side by side.
+void Physics::Impl::touchesOf(const PhysicsBody& t, TriggerFinds& out) const {
+    if (!t.collider || !t.inWorld) return;
+    std::vector<const btDbvtNode*>& near = out.near;
     Collect collect(near);
-    for (const PhysicsBody* t : triggers) {
-        if (!t->collider || !t->inWorld) continue;
-        btVector3 mn, mx;
-        t->bt->getCollisionShape()->getAabb(t->bt->getWorldTransform(), mn, mx);
-        // Shapes a hair apart still touch: widen the box by that hair.
-        const btVector3 slop(kTouchSlop, kTouchSlop, kTouchSlop);
-        const btDbvtVolume box = btDbvtVolume::FromMM(mn - slop, mx + slop);
-        near.clear();
-        for (const btDbvt& tree : broadphase->m_sets) tree.collideTV(tree.m_root, box, collect);
-        for (const btDbvtNode* leaf : near) {
-            auto* co = static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject);
-            auto* other = static_cast<const PhysicsBody*>(co->getUserPointer());
-            // Bullet's own pair filter: each side's group on the other's mask.
-            if (!other || !other->collider || other->colliderId == t->colliderId) continue;
-            if (!(other->group & t->mask) || !(t->group & other->mask)) continue;
-            if (shapesMeet(*t->bt, *co, kTouchSlop)) out.push_back(triggerTouch(*t, *other));
+    btVector3 mn, mx;
+    t.bt->getCollisionShape()->getAabb(t.bt->getWorldTransform(), mn, mx);
+    // Shapes a hair apart still touch: widen the box by that hair.
+    const btVector3 slop(kTouchSlop, kTouchSlop, kTouchSlop);
+    const btDbvtVolume box = btDbvtVolume::FromMM(mn - slop, mx + slop);
+    auto consider = [&](const PhysicsBody& other, const btCollisionObject& co) {
+        switch (meetExactly(*t.bt, co, kTouchSlop)) {
+            case Meet::Yes: out.touches.push_back(triggerTouch(t, other)); break;
+            case Meet::No: break;
+            case Meet::AskBullet: out.askBullet.push_back({&t, &other, &co}); break;
         }
-        near.clear();
-        triggerTree.collideTV(triggerTree.m_root, box, collect);
-        for (const btDbvtNode* leaf : near) {
-            auto* other = static_cast<const PhysicsBody*>(leaf->data);
-            if (other->colliderId <= t->colliderId || !other->collider) continue;
-            if (!(other->group & t->mask) || !(t->group & other->mask)) continue;
-            if (shapesMeet(*t->bt, *other->bt, kTouchSlop)) out.push_back(triggerTouch(*t, *other));
-        }
+    };
+    near.clear();
+    for (const btDbvt& tree : broadphase->m_sets) tree.collideTV(tree.m_root, box, collect);
+    for (const btDbvtNode* leaf : near) {
+        auto* co = static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject);
+        auto* other = static_cast<const PhysicsBody*>(co->getUserPointer());
+        // Bullet's own pair filter: each side's group on the other's mask.
+        if (!other || !other->collider || other->colliderId == t.colliderId) continue;
+        if (!(other->group & t.mask) || !(t.group & other->mask)) continue;
+        consider(*other, *co);
+    }
+    near.clear();
+    triggerTree.collideTV(triggerTree.m_root, box, collect);
+    for (const btDbvtNode* leaf : near) {
+        auto* other = static_cast<const PhysicsBody*>(leaf->data);
+        if (other->colliderId <= t.colliderId || !other->collider) continue;
+        if (!(other->group & t.mask) || !(t.group & other->mask)) continue;
+        consider(*other, *other->bt);
+    }
+}
+
+// Every trigger against what its box meets, in the triggers' own order: the same scene gives the
+// same list, on one thread or many. A pair of two triggers kept here is looked at once, from the
+// one with the lower id. A crowd's triggers are shared out among the worker threads in runs; a
+// level's few are not worth waking them for.
+void Physics::Impl::gatherTriggerTouches(std::vector<Touch>& out) {
+    constexpr std::size_t kRun = 32;
+    const std::size_t runs = (triggers.size() + kRun - 1) / kRun;
+    if (triggerFinds.size() < runs) triggerFinds.resize(runs);
+    auto gatherRun = [&](std::size_t r) {
+        TriggerFinds& f = triggerFinds[r];
+        f.touches.clear();
+        f.askBullet.clear();
+        const std::size_t end = std::min(triggers.size(), (r + 1) * kRun);
+        for (std::size_t i = r * kRun; i < end; ++i) touchesOf(*triggers[i], f);
+    };
+    if (runs > 1) workers().forEach(runs, gatherRun);
+    else if (runs == 1) gatherRun(0);
+    for (std::size_t r = 0; r < runs; ++r) {
+        TriggerFinds& f = triggerFinds[r];
+        out.insert(out.end(), f.touches.begin(), f.touches.end());
+        for (const TriggerFinds::Pending& p : f.askBullet)
+            if (shapesMeet(*p.trigger->bt, *p.co, kTouchSlop)) out.push_back(triggerTouch(*p.trigger, *p.other));
     }
 }
 
