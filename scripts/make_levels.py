@@ -203,6 +203,39 @@ def city_blocks(half, rng, plaza, district):
     return obj("City", children=blocks)
 
 
+PAVEMENT = 1.8  # round every block, as the renderer lays it
+
+
+def with_pavements(city):
+    """The city and what stands on its pavements: a lamp at each corner of a block, its arm over
+    the road, and trees along the sides (four in five places get one). Each is a thin solid that
+    bodies bump into and the navigation mesh keeps clear of; rays (the camera's, lock-on,
+    gunfire) pass them by. Chosen per block from its own seed, so the level's other random
+    choices stay as they were."""
+    things = []
+    for block in city.get("children", []):
+        cx, _, cz = block["position"]
+        edge = BLOCK / 2 + PAVEMENT
+        pick = random.Random("%s %s" % (cx, cz))
+        for k, (sx, sz) in enumerate(((-1, -1), (-1, 1), (1, -1), (1, 1))):
+            things.append(obj("%s_Lamp%d" % (block["name"], k + 1), [
+                comp("Collider", shape="Box", size=[0.25, 5.2, 0.25], center=[0, 2.6, 0]),
+                comp("Renderer", mesh="Lamp", size=[0.25, 5.2, 0.25], offset=[0, 2.6, 0], color=[0.2, 0.22, 0.24, 1]),
+            ], layer=layer("Ignore Raycast"), position=[round(cx + sx * (edge - 0.5), 2), 0, round(cz + sz * (edge - 0.5), 2)],
+                rotation=[0, 90 * sx, 0]))
+        spots = []
+        for s in (-1, 1):
+            for t in (-0.22, 0.22):
+                spots += [(s * (edge - 0.7), t * 2 * edge), (t * 2 * edge, s * (edge - 0.7))]
+        for k, (dx, dz) in enumerate(spots):
+            if pick.random() < 0.8:
+                things.append(obj("%s_Tree%d" % (block["name"], k + 1), [
+                    comp("Collider", shape="Box", size=[0.4, 2.6, 0.4], center=[0, 1.3, 0]),
+                    comp("Renderer", mesh="Tree", size=[0.4, 2.6, 0.4], offset=[0, 1.3, 0], color=[0.36, 0.25, 0.16, 1]),
+                ], layer=layer("Ignore Raycast"), position=[round(cx + dx, 2), 0, round(cz + dz, 2)]))
+    return [city] + ([obj("Pavements", children=things)] if things else [])
+
+
 def street_points(half, rng, count, min_dist, plaza=0):
     """Points on the streets or the square (never inside a block), away from the hero's start at
     the origin."""
@@ -834,7 +867,7 @@ def bus_level(n, plan):
         comp("NavAgent", speed=2.5, radius=0.35, height=1.7, stoppingDistance=0.3),
         comp("PassengerWalk"),
     ], tag="Passenger", position=[BUS_STOPS[0][0] + 5, 0, BUS_STOPS[0][1] + 2])
-    objects = [sun(), ground(half, district), city_edge(half), city_blocks(half, rng, plaza, district), bus(),
+    objects = [sun(), ground(half, district), city_edge(half), *with_pavements(city_blocks(half, rng, plaza, district)), bus(),
                audio(), managers(n, hero=False, time_limit=plan.get("time")), bus_hud(n), obj("Stops", children=stops), passenger,
                obj("Depot", [comp("Renderer", mesh="Box", size=[6, 0.05, 12], offset=[0, 0.03, 0],
                                   color=[0.3, 0.3, 0.35, 1])], position=[BUS_DEPOT[0], 0, BUS_DEPOT[1]])]
@@ -875,7 +908,7 @@ def level(n):
     district = n - 1
     on_foot = plan.get("human", False)
     objects = [sun(), ground(half, district, plan.get("bombs", False)), city_edge(half),
-               city_blocks(half, rng, plaza, district), human() if on_foot else hero(), audio(),
+               *with_pavements(city_blocks(half, rng, plaza, district)), human() if on_foot else hero(), audio(),
                managers(n, human=on_foot),
                hud(n, plan.get("mission", False), plan.get("giant", False),
                    task=plan.get("task", "Free the hostage" if plan.get("mission") else "Beat every enemy"),

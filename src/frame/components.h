@@ -292,7 +292,9 @@ public:
     double lastOrbit_ = -1e9, lastTime_ = -1;
 };
 
-enum class MeshKind { Box, Sphere, Capsule, Plane, None };
+// Lamp and Tree are the city's street lamps and trees: drawn with the city's dressing, standing
+// where their objects stand (a lamp's arm reaches along its forward axis).
+enum class MeshKind { Box, Sphere, Capsule, Plane, None, Lamp, Tree };
 
 class Renderer : public Component {
 public:

@@ -102,8 +102,8 @@ void tree(MeshData& m, Vec3 foot) {
               Paint{mix(leaf, {0.45f, 0.6f, 0.25f, 1}, 0.4f)}, 4, 6);
 }
 
-// Pavement, kerb, lamps and trees around one block.
-void pavement(MeshData& m, const CityBox& b, float street, CityLayout& layout) {
+// Pavement and kerb around one block.
+void pavement(MeshData& m, const CityBox& b, float street) {
     const Quat turn = Quat::euler(0, b.yaw, 0);
     const float w = b.size.x + 2 * kPavement, d = b.size.z + 2 * kPavement;
     const Vec3 c{b.center.x, street, b.center.z};
@@ -113,21 +113,6 @@ void pavement(MeshData& m, const CityBox& b, float street, CityLayout& layout) {
         box(m, c + turn * Vec3{s * (w / 2 - 0.125f), kKerbHeight / 2 + 0.01f, 0}, {0.25f, kKerbHeight + 0.02f, d}, turn, kerb);
         box(m, c + turn * Vec3{0, kKerbHeight / 2 + 0.01f, s * (d / 2 - 0.125f)}, {w - 0.5f, kKerbHeight + 0.02f, 0.25f}, turn,
             kerb);
-    }
-    // Lamps at the corners, trees along the sides, all near the kerb.
-    const float top = street + kKerbHeight;
-    for (float sx : {-1.0f, 1.0f})
-        for (float sz : {-1.0f, 1.0f}) {
-            const Vec3 foot = c + turn * Vec3{sx * (w / 2 - 0.5f), 0, sz * (d / 2 - 0.5f)};
-            lamp(m, {foot.x, top, foot.z}, (turn * Vec3{sx, 0, 0}).normalized(), layout);
-        }
-    for (float s : {-1.0f, 1.0f}) {
-        for (float t : {-0.22f, 0.22f}) {
-            const Vec3 a = c + turn * Vec3{s * (w / 2 - 0.7f), 0, t * d};
-            const Vec3 bb = c + turn * Vec3{t * w, 0, s * (d / 2 - 0.7f)};
-            if (hash(a.x, a.z, 7) < 0.8f) tree(m, {a.x, top, a.z});
-            if (hash(bb.x, bb.z, 7) < 0.8f) tree(m, {bb.x, top, bb.z});
-        }
     }
 }
 
@@ -229,9 +214,16 @@ void buildCity(const CityInput& in, MeshData& mesh, CityLayout& layout) {
     for (auto& z : layout.streetsZ) z += in.ground.center.z;
 
     for (auto& b : in.blocks) {
-        pavement(mesh, b, street, layout);
+        pavement(mesh, b, street);
         building(mesh, b, street, b.color);
     }
+    // Lamps and trees stand on the pavement, whatever height their objects stand at.
+    const float top = street + kKerbHeight;
+    for (auto& l : in.lamps) {
+        const float yaw = l.yaw * kDegToRad;
+        lamp(mesh, {l.foot.x, std::max(l.foot.y, top), l.foot.z}, {std::sin(yaw), 0, std::cos(yaw)}, layout);
+    }
+    for (auto& t : in.trees) tree(mesh, {t.foot.x, std::max(t.foot.y, top), t.foot.z});
     markings(mesh, in, layout, street);
 
     // The barrier at the edge: concrete with a dark cap and a band of warning stripes.

@@ -1,10 +1,10 @@
 // The city around the fights, dressed from the level's plain boxes: the blocks become buildings
 // with window-grid facades and roofs, the gaps between them become streets with lanes, crossings,
-// kerbs and pavements lined with lamps and trees, and the walls at the edge become a barrier with
+// kerbs and pavements, lamps and trees stand where the scene puts them, and the walls at the edge become a barrier with
 // the rest of the city standing beyond it in the haze.
 //
 // Everything here is made once per scene, as one batch of triangles, from what the scene's
-// colliders already say; nothing in the level data is needed for it. Plain code with no GL.
+// colliders already say and the places of its lamps and trees. Plain code with no GL.
 #pragma once
 
 #include <vector>
@@ -22,10 +22,17 @@ struct CityBox {
     Color color = Color::white();
 };
 
+// A street lamp or a tree of the scene: where it stands, and which way a lamp's arm reaches.
+struct StreetThing {
+    Vec3 foot{};
+    float yaw = 0;  // degrees
+};
+
 struct CityInput {
     CityBox ground;                 // the walkable ground; its top is the street level
     std::vector<CityBox> blocks;    // the buildings
     std::vector<CityBox> walls;     // the edge of the playing area
+    std::vector<StreetThing> lamps, trees;  // objects of their own, which bodies bump into
 };
 
 struct CityLayout {

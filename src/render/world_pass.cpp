@@ -487,6 +487,13 @@ void WorldPass::ensureCity(host::World& world) {
         bool ground;
     };
     std::vector<Found> found;
+    // Lamps and trees: objects of their own, drawn with the city where they stand.
+    struct Thing {
+        ObjectId id;
+        StreetThing place;
+        bool lamp;
+    };
+    std::vector<Thing> things;
     std::size_t signature = 0;
     auto visit = [&](auto& self, GameObject* o) -> void {
         if (!o->activeInHierarchy()) return;
@@ -503,6 +510,11 @@ void WorldPass::ensureCity(host::World& world) {
             b.color = r->color();
             const bool ground = o->getComponent<TerrainDeformer>() || (b.size.x > 40 && b.size.z > 40 && b.size.y <= 2);
             found.push_back({o->id(), b, ground});
+            signature = signature * 1315423911u + static_cast<std::size_t>(o->id());
+        } else if (r && r->enabled() && (r->mesh == MeshKind::Lamp || r->mesh == MeshKind::Tree) &&
+                   !o->getComponent<RigidBody>()) {
+            const Transform& t = o->transform();
+            things.push_back({o->id(), {t.position(), t.rotation().eulerAngles().y}, r->mesh == MeshKind::Lamp});
             signature = signature * 1315423911u + static_cast<std::size_t>(o->id());
         }
         for (auto* ch : o->children()) self(self, ch);
@@ -537,6 +549,10 @@ void WorldPass::ensureCity(host::World& world) {
         else if (f.box.size.y >= 3 && thin >= 4) in.blocks.push_back(f.box);
         else continue;
         cityObjects_.push_back(f.id);
+    }
+    for (auto& t : things) {
+        (t.lamp ? in.lamps : in.trees).push_back(t.place);
+        cityObjects_.push_back(t.id);
     }
     MeshData mesh;
     buildCity(in, mesh, cityLayout_);

@@ -8,6 +8,7 @@
 
 #include "frame/frame.h"
 #include "host/core/engine.h"
+#include "host/navigation/navigation.h"
 #include "host/ui/ui.h"
 #include "enemies/DiraEnemyScript.h"
 #include "enemies/EnemyScript.h"
@@ -376,3 +377,50 @@ TEST_F(HeroKit, NoEnemyGoesOnHittingAFallenHero) {
 }
 
 }  // namespace
+
+// Lamps and trees are solid: the hero running at one under the stick stops against it, and the
+// walkers' navigation mesh keeps clear of its foot. One of each, with a clear run-up along the
+// way the camera looks and no enemy near.
+TEST_F(HeroKit, LampsAndTreesStopTheHeroAndKeepOffTheWalkersMesh) {
+    load("Level5");
+    const Vec3 ahead = facing();
+    GameObject* pavements = scene::findByPath("/Pavements");
+    ASSERT_NE(pavements, nullptr);
+    auto clearRunUp = [&](GameObject* thing) {
+        const Vec3 at = thing->transform().position();
+        for (GameObject* e : scene::findAllWithTag(tags::Enemy))
+            if (distance(e->transform().position(), at) < 15) return false;
+        for (GameObject* other : pavements->children()) {
+            if (other == thing) continue;
+            const Vec3 d = other->transform().position() - at;
+            const float along = dot(d, ahead);
+            if (along > -5.5f && along < 1 && std::abs(cross(ahead, d).y) < 1.2f) return false;
+        }
+        return true;
+    };
+    auto* nav = engine.world().subsystem<host::Navigation>();
+    ASSERT_NE(nav, nullptr);
+    for (const char* kind : {"_Lamp", "_Tree"}) {
+        GameObject* thing = nullptr;
+        for (GameObject* o : pavements->children())
+            if (o->name().find(kind) != std::string::npos && clearRunUp(o)) {
+                thing = o;
+                break;
+            }
+        ASSERT_NE(thing, nullptr) << kind;
+        SCOPED_TRACE(thing->name());
+        const Vec3 at = thing->transform().position();
+        hero->transform().setPosition(at - ahead * 4.5f);
+        engine.runFor(0.5f);
+        stick(0, 1);
+        engine.runFor(2);
+        stick(0, 0);
+        const Vec3 d = hero->transform().position() - at;
+        EXPECT_LT(dot(d, ahead), -0.3f) << "ran through it";
+        EXPECT_GT(dot(d, ahead), -1.2f) << "stopped short of it";
+        EXPECT_LT(std::abs(cross(ahead, d).y), 0.5f) << "slid round it";
+        const auto onMesh = nav->nearestPoint(at + Vec3{0, 0.1f, 0});
+        ASSERT_TRUE(onMesh.has_value());
+        EXPECT_GT(std::hypot(onMesh->x - at.x, onMesh->z - at.z), 0.25f) << "walkers' paths cross its foot";
+    }
+}

@@ -198,7 +198,7 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
         }
         {
             auto k = kind<Renderer>();
-            k.settings["mesh"] = enumMember(&Renderer::mesh, {"Box", "Sphere", "Capsule", "Plane", "None"});
+            k.settings["mesh"] = enumMember(&Renderer::mesh, {"Box", "Sphere", "Capsule", "Plane", "None", "Lamp", "Tree"});
             k.settings["size"] = member(&Renderer::size);
             k.settings["offset"] = member(&Renderer::offset);
             k.settings["color"] = member(&Renderer::color_);
