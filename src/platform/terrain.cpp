@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/components.h"
+#include "host/navigation/navigation.h"
 #include "host/physics/physics.h"
 
 namespace sc {
@@ -54,6 +55,8 @@ void TerrainDeformer::crater(Vec3 worldPosition, float size) {
         }
     if (!changed) return;
     if (auto* physics = host::Physics::current()) physics->shapeChanged(*c);
+    // Walkers go down into the crater rather than over it.
+    if (auto* navigation = host::Navigation::current()) navigation->groundChanged();
 }
 
 }  // namespace sc

@@ -304,3 +304,35 @@ TEST_F(NavTest, ASceneWhoseOnlyGroundIsThinnerThanACellStillLoads) {
     engine->frames(10);
     SUCCEED() << "no crash on an empty navigation grid";
 }
+
+namespace {
+
+// A crater dents the ground: once the mesh has been built again, a walker crossing it goes down
+// into the bowl and up again instead of walking over thin air; until then the old mesh serves.
+TEST_F(NavTest, AWalkerCrossingACraterGoesDownIntoItOnceTheMeshIsBuiltAgain) {
+    start(R"({"objects": [
+        {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0],
+         "components": [{"kind": "Collider", "size": [30, 1, 30]}, {"kind": "TerrainDeformer", "heightCellSize": 0.5}]},
+        )" + walker(0.2f, {0, 0, -8}) + "]}");
+    engine->frame();
+    ASSERT_NE(nav().mesh(), nullptr);
+    scene::findByName("Ground")->getComponent<TerrainDeformer>()->crater({0, 0, 0}, 12);  // 3.6 m across, 1.2 m deep
+    engine->frame();
+    ASSERT_TRUE(nav().nearestPoint({0, 0, 0}).has_value());
+    EXPECT_NEAR(nav().nearestPoint({0, 0, 0})->y, 0, 0.2f) << "the old mesh until the new one takes over";
+    engine->frames(host::Navigation::kRebuildFrames);
+    ASSERT_TRUE(nav().nearestPoint({0, 0, 0}).has_value());
+    EXPECT_LT(nav().nearestPoint({0, 0, 0})->y, -0.6f) << "the mesh follows the crater's floor";
+
+    agent().setDestination({0, 0, 8});
+    float lowest = 0;
+    for (int i = 0; i < 300 && flat(pos(), {0, 0, 8}) > 0.5f; ++i) {
+        engine->frame();
+        lowest = std::min(lowest, pos().y);
+    }
+    EXPECT_LT(flat(pos(), {0, 0, 8}), 0.5f) << "it crossed";
+    EXPECT_LT(lowest, -0.6f) << "down into the bowl";
+    EXPECT_NEAR(pos().y, 0, 0.2f) << "and up again";
+}
+
+}  // namespace

@@ -73,6 +73,9 @@ void Navigation::sceneStarted(World&, std::any& prepared) {
 }
 
 void Navigation::sceneEnding(World&) {
+    if (rebuilding_.valid()) rebuilding_.wait();
+    rebuilding_ = {};
+    groundChanged_ = false;
     adopt(nullptr);
     settings_ = {};
     meshWanted_ = true;
@@ -121,6 +124,35 @@ void Navigation::resetCrowd() {
 void Navigation::ensureMesh(World& world) {
     if (!meshWanted_) return;
     rebuild(world);
+}
+
+Navigation* Navigation::current() {
+    World* w = World::current();
+    return w ? w->subsystem<Navigation>() : nullptr;
+}
+
+void Navigation::rebuildChanged(World& world) {
+    if (rebuilding_.valid() && world.frameCount() >= rebuiltAt_) {
+        // The walkers carry on at their pace on the new mesh, towards where they were going.
+        std::vector<std::pair<NavAgent*, Vec3>> moving;
+        for (NavAgent* a : agents_)
+            if (a && a->agent->crowdIndex >= 0) moving.push_back({a, velocity(a)});
+        adopt(rebuilding_.get());
+        if (crowd_)
+            for (auto& [a, v] : moving)
+                if (place(*a))
+                    if (dtCrowdAgent* ag = crowd_->getEditableAgent(a->agent->crowdIndex)) {
+                        ag->vel[0] = ag->dvel[0] = v.x;
+                        ag->vel[2] = ag->dvel[2] = v.z;
+                    }
+    }
+    if (groundChanged_ && !rebuilding_.valid() && mesh_) {
+        groundChanged_ = false;
+        rebuilding_ = std::async(std::launch::async, [geometry = gatherGeometry(world, settings_), settings = settings_] {
+            return buildNavMesh(geometry, settings);
+        });
+        rebuiltAt_ = world.frameCount() + kRebuildFrames;
+    }
 }
 
 std::optional<Vec3> Navigation::nearestPoint(Vec3 p, float reach) const {
@@ -335,6 +367,7 @@ Vec3 Navigation::velocity(const NavAgent* a) const {
 }
 
 void Navigation::update(World& world, float dt) {
+    rebuildChanged(world);
     if (agentCount() == 0) return;
     ensureMesh(world);
     if (!crowd_ || dt <= 0) return;  // frozen at time scale 0

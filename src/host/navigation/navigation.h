@@ -18,6 +18,7 @@
 #pragma once
 
 #include <any>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,13 @@ public:
     void rebuild(World& world);
     void rebuild(World& world, const NavSettings& settings);
     void adopt(std::shared_ptr<NavMeshData> mesh);
+    // The ground changed shape (a crater): the mesh is built again from the live objects on a
+    // worker and takes over kRebuildFrames frames later, waiting for the worker if it must, so
+    // that a run plays the same every time. Changes meanwhile are gathered into the next build.
+    void groundChanged() { groundChanged_ = true; }
+    static constexpr long kRebuildFrames = 20;
+    // The running scene's navigation, if any.
+    static Navigation* current();
     const NavMeshData* mesh() const { return mesh_.get(); }
     // The nearest point on the mesh within `reach` metres, if any.
     std::optional<Vec3> nearestPoint(Vec3 p, float reach = 2.0f) const;
@@ -67,6 +75,7 @@ public:
 
 private:
     void ensureMesh(World& world);
+    void rebuildChanged(World& world);
     void resetCrowd();
     bool place(NavAgent& a);
     void request(NavAgent& a, bool full);
@@ -83,6 +92,9 @@ private:
     std::size_t holes_ = 0;
     int walking_ = 0;
     bool warnedFull_ = false;
+    bool groundChanged_ = false;
+    std::future<std::shared_ptr<NavMeshData>> rebuilding_;
+    long rebuiltAt_ = 0;  // the frame the mesh being built takes over
 };
 
 }  // namespace sc::host
