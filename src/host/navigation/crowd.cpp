@@ -76,6 +76,7 @@ void Navigation::sceneEnding(World&) {
     if (rebuilding_.valid()) rebuilding_.wait();
     rebuilding_ = {};
     groundChanged_ = false;
+    nextBuild_ = 0;
     adopt(nullptr);
     settings_ = {};
     meshWanted_ = true;
@@ -146,8 +147,9 @@ void Navigation::rebuildChanged(World& world) {
                         ag->vel[2] = ag->dvel[2] = v.z;
                     }
     }
-    if (groundChanged_ && !rebuilding_.valid() && mesh_) {
+    if (groundChanged_ && !rebuilding_.valid() && mesh_ && world.frameCount() >= nextBuild_) {
         groundChanged_ = false;
+        nextBuild_ = world.frameCount() + kRebuildEvery;
         rebuilding_ = std::async(std::launch::async, [geometry = gatherGeometry(world, settings_), settings = settings_] {
             return buildNavMesh(geometry, settings);
         });

@@ -54,9 +54,12 @@ public:
     void adopt(std::shared_ptr<NavMeshData> mesh);
     // The ground changed shape (a crater): the mesh is built again from the live objects on a
     // worker and takes over kRebuildFrames frames later, waiting for the worker if it must, so
-    // that a run plays the same every time. Changes meanwhile are gathered into the next build.
+    // that a run plays the same every time. Builds start at most every kRebuildEvery frames (a
+    // whole level's mesh is some tens of milliseconds of work); changes meanwhile are gathered
+    // into the next one.
     void groundChanged() { groundChanged_ = true; }
     static constexpr long kRebuildFrames = 20;
+    static constexpr long kRebuildEvery = 120;
     // The running scene's navigation, if any.
     static Navigation* current();
     const NavMeshData* mesh() const { return mesh_.get(); }
@@ -94,7 +97,8 @@ private:
     bool warnedFull_ = false;
     bool groundChanged_ = false;
     std::future<std::shared_ptr<NavMeshData>> rebuilding_;
-    long rebuiltAt_ = 0;  // the frame the mesh being built takes over
+    long rebuiltAt_ = 0;   // the frame the mesh being built takes over
+    long nextBuild_ = 0;   // the first frame another build may start
 };
 
 }  // namespace sc::host
