@@ -107,5 +107,47 @@ TEST(ParallelMoves, TriggerEventsAreTheSameOnOneThreadAndOnSixteen) {
     }
 }
 
+// Walks its controller every frame, as the crowd's behaviours do, so that its moves are made
+// with the others of the frame.
+class Stroller : public Behaviour {
+public:
+    Vec3 velocity{};
+    void everyFrame() override {
+        if (auto* cc = getComponent<CharacterController>()) cc->simpleMove(velocity);
+    }
+    static void describe(Schema<Stroller>&) {}
+};
+SC_BEHAVIOUR(Stroller);
+
+// A walker's broadphase box renewed far from any rigid body skips Bullet's search for pairs; a
+// body that comes near later must still meet it.
+TEST(ParallelMoves, BoxesDroppedOnACrowdThatWalkedAloneRestOnHeads) {
+    host::Engine engine{host::EngineOptions{.frameTime = 0.02f}};
+    GameObject* ground = engine.spawn("Ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<Collider>()->size = {400, 1, 400};
+    std::vector<Stroller*> crowd;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* o = engine.spawn("Walker");
+        o->transform().setPosition({i * 3.0f - 60, 0, 0});
+        o->addComponent<CharacterController>();  // radius 0.5, height 2
+        crowd.push_back(engine.add<Stroller>(o, [](Stroller& s) { s.velocity = {0, 0, 2}; }));
+    }
+    engine.frames(100);  // 4 m each, their boxes renewed over and over with nothing to pair with
+
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 40; i += 8) {
+        const Vec3 at = crowd[i]->transform().position();
+        GameObject* b = engine.spawn("Box");
+        b->transform().setPosition(at + Vec3{0, 5, 0});
+        b->addComponent<Collider>()->size = {0.5f, 0.5f, 0.5f};
+        b->addComponent<RigidBody>()->mass = 1;
+        boxes.push_back(b);
+    }
+    for (Stroller* s : crowd) s->velocity = {};
+    engine.frames(150);
+    for (GameObject* b : boxes) EXPECT_NEAR(b->transform().position().y, 2.25f, 0.05f) << "box over x = " << b->transform().position().x;
+}
+
 }  // namespace
 }  // namespace sc::test

@@ -417,6 +417,7 @@ void Physics::Impl::resolveMoves() {
         j.near = near(k);
         j.clash = j.near && inTheWay(k);
     });
+    workers().rest();
 
     // In order. A move whose earlier neighbours all kept their first answer is in the way exactly
     // when it clashed; only the others are looked at again. Before one is worked out again, the

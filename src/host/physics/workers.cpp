@@ -57,7 +57,10 @@ void WorkerPool::drain() {
 void WorkerPool::work() {
     std::uint64_t seen = 0;
     for (;;) {
-        for (int i = 0; i < kLookouts && job_.load(std::memory_order_acquire) == seen; ++i) std::this_thread::yield();
+        for (int i = 0; i < kLookouts && job_.load(std::memory_order_acquire) == seen &&
+                        !resting_.load(std::memory_order_relaxed);
+             ++i)
+            std::this_thread::yield();
         {
             std::unique_lock<std::mutex> g(lock_);
             ++sleeping_;
@@ -88,6 +91,7 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
         count_ = count;
         next_.store(0, std::memory_order_relaxed);
         finished_.store(0, std::memory_order_relaxed);
+        resting_.store(false, std::memory_order_relaxed);
         job_.fetch_add(1, std::memory_order_release);
         anyAsleep = sleeping_ > 0;
     }

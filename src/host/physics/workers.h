@@ -29,6 +29,8 @@ public:
 
     // Calls `item(i)` once for every i in [0, count), spread over the threads.
     void forEach(std::size_t count, const std::function<void(std::size_t)>& item);
+    // No more jobs for a while: idle workers go to sleep at once rather than look out for one.
+    void rest() { resting_.store(true, std::memory_order_relaxed); }
 
 private:
     void start(unsigned threads);
@@ -46,6 +48,7 @@ private:
     std::atomic<std::size_t> inside_{0};    // workers inside the current job
     std::atomic<std::uint64_t> job_{0};     // bumped for every job, so a worker takes each job once
     std::size_t sleeping_ = 0;              // workers waiting on `wake_`
+    std::atomic<bool> resting_{false};
     bool waiting_ = false;                  // the caller waits on `done_`
     bool quit_ = false;
 };
