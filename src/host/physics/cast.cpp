@@ -74,12 +74,14 @@ struct RayWalk : btBroadphaseRayCallback {
 
     void consider(const btCollisionObject* co) {
         auto* b = static_cast<const PhysicsBody*>(co->getUserPointer());
-        if (!b || !filter(*b)) return;
+        if (!b) return;
         bool hit = false;
         float t = 0;
         btVector3 n;
+        // The shape first, then the filter, which reads the collider's object: most boxes a ray
+        // walks through hold nothing it hits (a walker's box is kept wider than the walker).
         if (exactRay(*co, from, dir, hit, t, n)) {
-            if (hit && t <= best * length) {
+            if (hit && t <= best * length && filter(*b)) {
                 best = t / length;
                 result.body = b;
                 result.fraction = best;
@@ -87,6 +89,7 @@ struct RayWalk : btBroadphaseRayCallback {
             }
             return;
         }
+        if (!filter(*b)) return;
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
         cb.m_closestHitFraction = best;
         btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
