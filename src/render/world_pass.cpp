@@ -254,6 +254,19 @@ struct WorldPass::Frame {
         float range;
     };
     std::vector<Point> lights;
+    // Whether any point light reaches a box or a ball.
+    bool lightsReach(Vec3 lo, Vec3 hi) const {
+        for (auto& l : lights) {
+            const Vec3 near{std::clamp(l.at.x, lo.x, hi.x), std::clamp(l.at.y, lo.y, hi.y), std::clamp(l.at.z, lo.z, hi.z)};
+            if (distance(near, l.at) < l.range) return true;
+        }
+        return false;
+    }
+    bool lightsReach(Vec3 c, float radius) const {
+        for (auto& l : lights)
+            if (distance(c, l.at) < l.range + radius) return true;
+        return false;
+    }
     struct Effect {
         Vec3 at;
         Quat rot;
@@ -278,16 +291,9 @@ struct WorldPass::Frame {
 
 WorldPass::WorldPass(std::string contentDir)
     : contentDir_(std::move(contentDir)), figures_(contentDir_), clips_(contentDir_) {
-    for (int surface = 0; surface < kSurfaces; ++surface) {
-        const std::string fs = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n" + kLitFs;
-        lit_[surface] = compile(kLitVs, fs.c_str(), error_);
-    }
-    depth_ = compile(kLitVs, kDepthFs, error_);
-    sky_ = compile(kSkyVs, kSkyFs, error_);
-    sprite_ = compile(kSpriteVs, kSpriteFs, error_);
-    flat_ = compile(kSkyVs, kOverlayFs, error_);
-    if (!error_.empty()) return;
-    auto look = [](GLuint p, LitUniforms& u) {
+    auto look = [](Program& prog) {
+        const GLuint p = prog.id;
+        LitUniforms& u = prog.u;
         u.viewProj = glGetUniformLocation(p, "viewProj");
         u.model = glGetUniformLocation(p, "model");
         u.parts = glGetUniformLocation(p, "parts");
@@ -307,11 +313,29 @@ WorldPass::WorldPass(std::string contentDir)
         u.pointColor = glGetUniformLocation(p, "pointColor");
         u.pointRange = glGetUniformLocation(p, "pointRange");
         u.shadowMap = glGetUniformLocation(p, "shadowMap");
-        u.shadowOn = glGetUniformLocation(p, "shadowOn");
         u.texel = glGetUniformLocation(p, "texel");
     };
-    for (int surface = 0; surface < kSurfaces; ++surface) look(lit_[surface], lu_[surface]);
-    look(depth_, du_);
+    auto make = [&](Program& prog, const char* fs, int surface, bool skinned, bool lights, bool shadows) {
+        const std::string defs = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n#define SKINNED " +
+                                 (skinned ? "1" : "0") + "\n#define POINT_LIGHTS " + (lights ? "1" : "0") +
+                                 "\n#define SHADOWS " + (shadows ? "1" : "0") + "\n";
+        prog.id = compile((defs + kLitVs).c_str(), (defs + fs).c_str(), error_);
+        look(prog);
+    };
+    // Figures are plain; the city has every surface.
+    for (int surface = 0; surface < kSurfaces; ++surface)
+        for (bool skinned : {false, true})
+            for (bool lights : {false, true})
+                for (bool shadows : {false, true})
+                    if (!skinned || surface == static_cast<int>(Surface::Plain))
+                        make(lit_[static_cast<std::size_t>(litCase(surface, skinned, lights, shadows))], kLitFs, surface, skinned,
+                             lights, shadows);
+    make(depth_, kDepthFs, 0, false, false, false);
+    make(depthSkinned_, kDepthFs, 0, true, false, false);
+    sky_ = compile(kSkyVs, kSkyFs, error_);
+    sprite_ = compile(kSpriteVs, kSpriteFs, error_);
+    flat_ = compile(kSkyVs, kOverlayFs, error_);
+    if (!error_.empty()) return;
 
     MeshData m;
     addBox(m, {}, {});
@@ -365,10 +389,10 @@ WorldPass::~WorldPass() {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (cityShadowFbo_) glDeleteFramebuffers(1, &cityShadowFbo_);
     if (cityShadowTex_) glDeleteTextures(1, &cityShadowTex_);
-    for (GLuint p : {depth_, sky_, sprite_, flat_})
+    for (GLuint p : {depth_.id, depthSkinned_.id, sky_, sprite_, flat_})
         if (p) glDeleteProgram(p);
-    for (GLuint p : lit_)
-        if (p) glDeleteProgram(p);
+    for (const Program& p : lit_)
+        if (p.id) glDeleteProgram(p.id);
 }
 
 void WorldPass::setQuality(Quality q) { quality_ = q; }
@@ -761,21 +785,24 @@ void WorldPass::gather(host::World& world, Frame& f) {
 void WorldPass::useProgram(GLuint program) {
     if (current_ != program) glUseProgram(program);
     current_ = program;
-    uniforms_ = &du_;
-    for (int s = 0; s < kSurfaces; ++s)
-        if (lit_[s] == program) uniforms_ = &lu_[s];
+    using_ = nullptr;
 }
 
-void WorldPass::useLit(Surface surface, const Frame& f) {
-    const int s = static_cast<int>(surface);
-    useProgram(lit_[s]);
-    if (litReady_ & (1u << s)) return;
-    litReady_ |= 1u << s;
-    const LitUniforms& u = lu_[s];
-    const Mat4 id = Mat4::identity();
+void WorldPass::useDepth(bool skinned) {
+    const Program& prog = skinned ? depthSkinned_ : depth_;
+    useProgram(prog.id);
+    using_ = &prog;
+}
+
+void WorldPass::useLit(Surface surface, const Frame& f, bool pointLights, bool skinned) {
+    Program& prog = lit_[static_cast<std::size_t>(litCase(static_cast<int>(surface), skinned, pointLights, f.shadows))];
+    useProgram(prog.id);
+    using_ = &prog;
+    if (prog.frame == frameSerial_) return;
+    prog.frame = frameSerial_;
+    const LitUniforms& u = prog.u;
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, f.viewProj.m.data());
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, f.lightViewProj.m.data());
-    glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
     glUniform3f(u.sunDir, f.sunDir.x, f.sunDir.y, f.sunDir.z);
     glUniform3f(u.sunColor, f.sunColor.x, f.sunColor.y, f.sunColor.z);
     glUniform3f(u.skyColor, 0.62f, 0.72f, 0.88f);
@@ -793,15 +820,15 @@ void WorldPass::useLit(Surface surface, const Frame& f) {
         glUniform1f(u.pointRange + i, p.range);
     }
     glUniform1i(u.shadowMap, 1);
-    glUniform1f(u.shadowOn, f.shadows ? 1.0f : 0.0f);
     const float texel = f.shadows ? 1.0f / static_cast<float>(quality_.shadowSize) : 0;
     glUniform2f(u.texel, texel, texel);
 }
 
 void WorldPass::drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 emissive) {
-    const LitUniforms& u = *uniforms_;
+    if (!using_) return;
+    const LitUniforms& u = using_->u;
     glUniformMatrix4fv(u.model, 1, GL_FALSE, model.m.data());
-    if (current_ != depth_) {
+    if (u.tint >= 0) {
         glUniform4f(u.tint, tint.r, tint.g, tint.b, tint.a);
         glUniform3f(u.emissive, emissive.x, emissive.y, emissive.z);
     }
@@ -824,11 +851,11 @@ std::vector<const MeshTile*> WorldPass::visibleTiles(const std::vector<MeshTile>
 }
 
 void WorldPass::drawTiles(const GpuMesh& m, const std::vector<const MeshTile*>& tiles, int surface) {
-    if (!m.vao) return;
-    const LitUniforms& u = *uniforms_;
+    if (!m.vao || !using_) return;
+    const LitUniforms& u = using_->u;
     const Mat4 id = Mat4::identity();
     glUniformMatrix4fv(u.model, 1, GL_FALSE, id.m.data());
-    if (current_ != depth_) {
+    if (u.tint >= 0) {
         glUniform4f(u.tint, 1, 1, 1, 1);
         glUniform3f(u.emissive, 0, 0, 0);
     }
@@ -846,38 +873,48 @@ void WorldPass::drawTiles(const GpuMesh& m, const std::vector<const MeshTile*>& 
 
 // What moves (figures, shapes) and, for the camera, the city; the sun's map has the city already.
 void WorldPass::scenePass(Frame& f, bool depthOnly) {
-    if (!depthOnly) useLit(Surface::Plain, f);
-    const LitUniforms& u = *uniforms_;
     const Mat4& vp = depthOnly ? f.lightViewProj : f.viewProj;
     const Frustum view(vp);
-    const Mat4 id = Mat4::identity();
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, vp.m.data());
-    glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
     for (auto& d : f.figures) {
         if (!view.sees(d.center, d.radius)) continue;
+        if (depthOnly) useDepth(true);
+        else useLit(Surface::Plain, f, f.lightsReach(d.center, d.radius), true);
+        const LitUniforms& u = using_->u;
+        if (depthOnly) glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, vp.m.data());
         glUniformMatrix4fv(u.parts, static_cast<GLsizei>(d.parts.size()), GL_FALSE, d.parts[0].m.data());
-        if (!depthOnly) glUniform4f(u.partTint, d.tint.r, d.tint.g, d.tint.b, 1);
+        glUniform4f(u.partTint, d.tint.r, d.tint.g, d.tint.b, 1);
         drawMesh(*d.mesh, d.model, Color::white(), d.emissive);
     }
-    glUniformMatrix4fv(u.parts, 1, GL_FALSE, id.m.data());
-    for (auto& s : f.shapes)
-        if (view.sees(s.center(), s.radius())) drawMesh(*s.mesh, s.model, s.color, s.emissive);
-    if (depthOnly) return;
-    // The city a surface at a time, walls first as they hide the most.
-    const auto seen = visibleTiles(cityTiles_, vp, f.camPos);
-    for (Surface s : {Surface::Facade, Surface::Plain, Surface::Roof, Surface::Grass, Surface::Glow, Surface::Road}) {
-        useLit(s, f);
-        drawTiles(city_, seen, static_cast<int>(s));
+    if (depthOnly) {
+        useDepth(false);
+        glUniformMatrix4fv(using_->u.viewProj, 1, GL_FALSE, vp.m.data());
     }
+    for (auto& s : f.shapes) {
+        if (!view.sees(s.center(), s.radius())) continue;
+        if (!depthOnly) useLit(Surface::Plain, f, f.lightsReach(s.center(), s.radius()));
+        drawMesh(*s.mesh, s.model, s.color, s.emissive);
+    }
+    if (depthOnly) return;
+    // The city a surface at a time, walls first as they hide the most; the tiles no point
+    // light reaches apart from the rest.
+    const auto seen = visibleTiles(cityTiles_, vp, f.camPos);
+    std::vector<const MeshTile*> dark, lit;
+    for (const MeshTile* t : seen) (f.lightsReach(t->lo, t->hi) ? lit : dark).push_back(t);
+    for (Surface s : {Surface::Facade, Surface::Plain, Surface::Roof, Surface::Grass, Surface::Glow, Surface::Road})
+        for (bool lights : {false, true}) {
+            const auto& tiles = lights ? lit : dark;
+            if (tiles.empty()) continue;
+            useLit(s, f, lights);
+            drawTiles(city_, tiles, static_cast<int>(s));
+        }
 }
 
 void WorldPass::drawCityShadow(const Mat4& lightViewProj, Vec3 towards) {
     glBindFramebuffer(GL_FRAMEBUFFER, cityShadowFbo_);
     glViewport(0, 0, quality_.shadowSize, quality_.shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUniformMatrix4fv(du_.viewProj, 1, GL_FALSE, lightViewProj.m.data());
-    const Mat4 id = Mat4::identity();
-    glUniformMatrix4fv(du_.parts, 1, GL_FALSE, id.m.data());
+    useDepth(false);
+    glUniformMatrix4fv(depth_.u.viewProj, 1, GL_FALSE, lightViewProj.m.data());
     drawTiles(city_, visibleTiles(cityTiles_, lightViewProj, towards), kAllSurfaces);
     ++cityShadowDraws_;
 }
@@ -894,7 +931,6 @@ void WorldPass::shadowPass(Frame& f) {
     glDisable(GL_CULL_FACE);  // thin parts (capes, signs) cast shadows from either side
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    useProgram(depth_);
     // The city stands still: its part of the map is drawn again only when the box moves on.
     if (!cityShadowValid_ || !box.sameCell(cityShadowBox_) || dot(box.forward, cityShadowBox_.forward) < 0.99999f) {
         drawCityShadow(f.lightViewProj, focus);
@@ -935,7 +971,8 @@ void WorldPass::drawCraters(Frame& f) {
     // The road, with each crater cut out of it through the stencil, and the crater's bowl
     // showing through the hole.
     const float street = street_;
-    useLit(Surface::Road, f);
+    const bool lights = !f.lights.empty();
+    useLit(Surface::Road, f, lights);
     if (f.craters.empty()) {
         drawMesh(ground_, Mat4::identity(), Color::white());
         return;
@@ -954,7 +991,7 @@ void WorldPass::drawCraters(Frame& f) {
     glStencilFunc(GL_NOTEQUAL, 1, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     drawMesh(ground_, Mat4::identity(), Color::white());
-    useLit(Surface::Plain, f);
+    useLit(Surface::Plain, f, lights);
     glStencilFunc(GL_EQUAL, 1, 0xff);
     for (auto& c : f.craters) {
         const float r = c.size * 0.3f;
@@ -1261,7 +1298,7 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    litReady_ = 0;
+    ++frameSerial_;
     f.shadows = shadows;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
@@ -1279,12 +1316,14 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     scenePass(f, false);
     if (ground_.vao) drawCraters(f);
     drawSky(f);
-    useLit(Surface::Plain, f);
     if (!f.clear.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (auto& sh : f.clear) drawMesh(*sh.mesh, sh.model, sh.color, sh.emissive);
+        for (auto& sh : f.clear) {
+            useLit(Surface::Plain, f, f.lightsReach(sh.center(), sh.radius()));
+            drawMesh(*sh.mesh, sh.model, sh.color, sh.emissive);
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -107,8 +107,10 @@ private:
     std::vector<const MeshTile*> visibleTiles(const std::vector<MeshTile>& tiles, const Mat4& viewProj, Vec3 eye) const;
     // Draws those tiles' triangles of one surface, or all of them with kAllSurfaces.
     void drawTiles(const GpuMesh& m, const std::vector<const MeshTile*>& tiles, int surface);
-    // The lit shader made for one surface, its frame's settings given on first use in a frame.
-    void useLit(Surface s, const Frame& f);
+    // The lit program for one case (world_shaders.h), its frame's settings given on first use in
+    // a frame: a surface's shading, with the point lights or without, for figures or not.
+    void useLit(Surface s, const Frame& f, bool pointLights, bool skinned = false);
+    void useDepth(bool skinned);
     GpuMesh upload(const MeshData& data, GLenum usage = GL_STATIC_DRAW);
     const GpuMesh* figureMesh(const Figure& fig);
     void useProgram(GLuint program);
@@ -118,19 +120,28 @@ private:
     std::string error_;
     Quality quality_;
 
-    // One lit program per surface: a software GL works out every branch a pixel could take, so
-    // each surface's program holds only its own shading.
-    static constexpr int kSurfaces = 6;
-    GLuint lit_[kSurfaces] = {};
-    GLuint depth_ = 0, sky_ = 0, sprite_ = 0, flat_ = 0;
-    GLuint current_ = 0;
     struct LitUniforms {
         GLint viewProj = -1, model = -1, parts = -1, tint = -1, partTint = -1, emissive = -1, lightViewProj = -1;
         GLint sunDir = -1, sunColor = -1, skyColor = -1, groundColor = -1, fogColor = -1, fogDensity = -1, camPos = -1;
-        GLint points = -1, pointPos = -1, pointColor = -1, pointRange = -1, shadowMap = -1, shadowOn = -1, texel = -1;
-    } lu_[kSurfaces], du_;
-    const LitUniforms* uniforms_ = &du_;  // of the program in use
-    unsigned litReady_ = 0;               // which lit programs have this frame's settings
+        GLint points = -1, pointPos = -1, pointColor = -1, pointRange = -1, shadowMap = -1, texel = -1;
+    };
+    struct Program {
+        GLuint id = 0;
+        LitUniforms u;
+        long frame = -1;  // whose settings it holds
+    };
+    // Every case of the lit program (see world_shaders.h for why there are so many), by
+    // litCase(); the depth programs of the sun's map, plain and for figures.
+    static constexpr int kSurfaces = 6;
+    static int litCase(int surface, bool skinned, bool pointLights, bool shadows) {
+        return surface | (skinned ? 8 : 0) | (pointLights ? 16 : 0) | (shadows ? 32 : 0);
+    }
+    std::array<Program, 64> lit_{};
+    Program depth_, depthSkinned_;
+    GLuint sky_ = 0, sprite_ = 0, flat_ = 0;
+    GLuint current_ = 0;
+    const Program* using_ = nullptr;  // the lit or depth program in use
+    long frameSerial_ = 0;
     GpuMesh box_, sphere_, capsule_, plane_, bowl_, sprites_, lines_, fullscreen_;
 
     // The multisampled target, the smaller-than-window target and the shadow map.

@@ -3,36 +3,42 @@
 
 namespace sc::render {
 
-// Every solid: a vertex is moved by the matrix of its part (figures; part 0 is the identity
-// elsewhere) and then by the model matrix.
-inline const char* kLitVs = R"(#version 330 core
+// Every program of the world pass is made for one case at a time, with these defined before
+// its source (world_pass.cpp): a software GL works out every branch a pixel could take, and runs
+// a loop's body once even when it turns zero times, so what a draw does not need is left out.
+//   SKINNED       figures: a vertex is moved by the matrix of its part, then by the model matrix
+//   SURFACE       which Surface's shading (geometry.h)
+//   POINT_LIGHTS  the scene's point lights reach what is drawn
+//   SHADOWS       the sun's shadow map is sampled
+inline const char* kLitVs = R"(
 layout(location = 0) in vec3 pos;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec4 color;
-layout(location = 3) in float surface;
 layout(location = 4) in float part;
 uniform mat4 viewProj;
 uniform mat4 model;
+#if SKINNED
 uniform mat4 parts[32];
+#endif
 uniform mat4 lightViewProj;
 out vec3 vN;
 out vec3 vW;
 out vec4 vC;
 out vec4 vL;
-flat out int vS;
 void main() {
+#if SKINNED
     mat4 m = model * parts[int(part + 0.5)];
+#else
+    mat4 m = model;
+#endif
     vec4 w = m * vec4(pos, 1.0);
     vN = mat3(m) * normal;
     vW = w.xyz;
     vC = color;
-    vS = int(surface + 0.5);
     vL = lightViewProj * w;
     gl_Position = viewProj * w;
 })";
 
-// Made once for each surface, with SURFACE defined before it (world_pass.cpp), so that each
-// program holds only the shading of its own surface.
 inline const char* kLitFs = R"(
 in vec3 vN;
 in vec3 vW;
@@ -54,14 +60,13 @@ uniform vec3 pointPos[8];
 uniform vec3 pointColor[8];
 uniform float pointRange[8];
 uniform sampler2DShadow shadowMap;
-uniform float shadowOn;
 uniform vec2 texel;
 out vec4 outColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
 float sunShadow(vec3 n) {
-    if (shadowOn < 0.5) return 1.0;
+#if SHADOWS
     vec3 p = vL.xyz / vL.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -sunDir)));
@@ -71,6 +76,9 @@ float sunShadow(vec3 n) {
     s += texture(shadowMap, vec3(p.xy + vec2(-0.7, 0.7) * texel, p.z - bias));
     s += texture(shadowMap, vec3(p.xy + vec2(0.7, 0.7) * texel, p.z - bias));
     return s * 0.25;
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
@@ -122,11 +130,13 @@ void main() {
     float sh = sunShadow(n);
     vec3 amb = mix(groundColor, skyColor, n.y * 0.5 + 0.5) * 0.62;
     vec3 col = base * (amb + sunColor * ndl * sh * 0.85);
+#if POINT_LIGHTS
     for (int i = 0; i < points; ++i) {
         vec3 to = pointPos[i] - vW;
         float fall = clamp(1.0 - length(to) / pointRange[i], 0.0, 1.0);
         col += base * pointColor[i] * fall * fall * (0.35 + 0.65 * max(dot(n, normalize(to)), 0.0));
     }
+#endif
     vec3 view = normalize(camPos - vW);
     vec3 h = normalize(-sunDir + view);
     col += sunColor * pow(max(dot(n, h), 0.0), 48.0) * shine * sh;
@@ -138,7 +148,7 @@ void main() {
     outColor = vec4(col, tint.a * (vC.a < 0.5 ? 1.0 : vC.a));
 })";
 
-inline const char* kDepthFs = R"(#version 330 core
+inline const char* kDepthFs = R"(
 void main() {})";
 
 // The sky behind everything: a gradient from the haze at the horizon to deep blue overhead,
