@@ -1,8 +1,8 @@
 // The autoplay bot. Everything it does goes through the player's own input: the stick, the keys
 // and presses of screen controls. In a level it plans its way over the navigation mesh to the
 // next thing to do (a mission point that waits for the hero, else the nearest enemy still
-// standing), follows the path's corners, and strikes once the enemy is within reach; a group
-// standing together ahead is felled by one magic attack.
+// standing), follows the path's corners, and strikes once the enemy is within reach and faced;
+// an enemy within a magic attack's reach is felled by magic instead.
 #include "app/autoplay.h"
 
 #include <algorithm>
@@ -35,15 +35,23 @@ constexpr float kCornerReach = 0.7f;
 // The hero is stuck when he has moved less than this in kStuckSeconds of trying.
 constexpr float kStuckDistance = 0.4f;
 constexpr double kStuckSeconds = 1.5;
+// Close to an enemy the hero turns until he faces him this squarely (the cosine of the angle);
+// a fist thrown some 25 degrees off misses, so he strikes only once nearly facing.
+constexpr float kFacing = 0.97f;
+constexpr float kStrikeFacing = 0.94f;
+// The human form's punch lasts this long; the bot waits up to kPunchSpread more between two.
+constexpr double kHumanPunchSeconds = 0.62;
+constexpr double kPunchSpread = 0.1;
 // The attack the bot casts: the first set's first, shown from the start, whose effect stands
-// ahead of the hero half a second later and fells every enemy within its reach. Cast when a
-// group stands inside, a little short of the reach since they move; one enemy is as quickly
-// punched.
+// ahead of the hero half a second later and fells every enemy within its reach, for as long as
+// it lasts. Cast on any enemy inside, a little short of the reach since they move: a fist
+// fight costs health. The reach also covers an enemy at the hero's back, where two brawlers
+// whose blows keep him shaken would otherwise stop him turning to fight back.
 constexpr const char* kCastAttack = "/Canvas/Controls/Magic/Set1/Attack1";
 constexpr const char* kCastEffect = "/Hero/Magic/Effect1";
 constexpr float kCastAhead = 2.5f;
 constexpr float kCastReach = 4.0f;
-constexpr int kCastGroup = 2;
+constexpr float kCastClose = 1.9f;  // from the hero himself: within the reach whichever way he faces
 
 bool shown(host::Engine& e, std::string_view path) {
     GameObject* o = e.world().findByPath(path);
@@ -67,6 +75,13 @@ bool fallen(GameObject* enemy) {
 }
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+// The health the hero's bar shows, in whichever form he is; -1 for the bus, which has none.
+int health(GameObject& hero) {
+    if (auto* p = hero.getComponent<PlayerScript>()) return p->currentHealth;
+    if (auto* h = hero.getComponent<HumanScript>()) return h->currentHealth;
+    return -1;
+}
 
 GameManager* gameManager(host::Engine& e) {
     GameObject* o = e.world().findByPath("/Managers/GameManager");
@@ -104,6 +119,8 @@ void Autoplay::enterScene(host::Engine& e) {
     lastCheck_ = sceneStart_;
     auto* gm = gameManager(e);
     countdown_ = gm ? gm->time : 0;
+    lowestHealth_ = -1;
+    punchedAt_ = -1e9;
     idle(e);
     if (out_) *out_ << std::fixed << std::setprecision(1) << "[" << e.world().now() << " s] scene " << scene_ << '\n';
 }
@@ -139,11 +156,13 @@ void Autoplay::watchOutcome(host::Engine& e) {
     const bool lost = shown(e, "/Canvas/LosePanel");
     if (!won && !lost) return;
     decided_ = true;
-    Outcome o{scene_, won, e.world().now() - sceneStart_, countdown_};
+    Outcome o{scene_, won, e.world().now() - sceneStart_, countdown_, lowestHealth_};
     outcomes_.push_back(o);
-    if (out_)
-        *out_ << std::fixed << std::setprecision(1) << "[" << e.world().now() << " s] " << scene_
-              << (won ? " won" : " lost") << " after " << o.seconds << " s of its " << o.countdown << " s\n";
+    if (!out_) return;
+    *out_ << std::fixed << std::setprecision(1) << "[" << e.world().now() << " s] " << scene_
+          << (won ? " won" : " lost") << " after " << o.seconds << " s of its " << o.countdown << " s";
+    if (o.lowestHealth >= 0) *out_ << ", health at least " << o.lowestHealth;
+    *out_ << '\n';
 }
 
 void Autoplay::idle(host::Engine& e) {
@@ -154,6 +173,10 @@ void Autoplay::idle(host::Engine& e) {
 }
 
 void Autoplay::level(host::Engine& e) {
+    if (GameObject* hero = e.world().findWithTag(tags::Player)) {
+        const int hp = health(*hero);
+        if (hp >= 0) lowestHealth_ = lowestHealth_ < 0 ? hp : std::min(lowestHealth_, hp);
+    }
     watchOutcome(e);
     const long t = sceneFrame_;
     // The level's end screens: go on to the next level, or try again.
@@ -186,7 +209,7 @@ void Autoplay::level(host::Engine& e) {
     if (there && target->compareTag(tags::Enemy)) {
         Vec3 fwd = flat(hero->transform().forward()).normalized();
         Vec3 to = flat(goal - hero->transform().position()).normalized();
-        strike = dot(fwd, to) > 0.8f;
+        strike = dot(fwd, to) > kStrikeFacing;
     }
     // A gunman is not walked up to under fire when a Spinner can reach him: face him and throw.
     GameObject* eyes = target->findChild("Detection");
@@ -200,23 +223,39 @@ void Autoplay::level(host::Engine& e) {
     // A full rage bar is spent on the giant, whom a raging blow costs twice as much.
     if (there && target->getComponent<DiraEnemyScript>() && t % 30 == 0) press(e, "/Canvas/Controls/RageButton");
     if (auto* player = hero->getComponent<PlayerScript>(); player && !player->flying && t % 6 == 0)
-        castOnGroup(e, *hero);
-    // The human form has no key for its punch: its screen button, once a blow has landed.
+        castOnEnemies(e, *hero);
+    // The human form has no key for its punch: its screen button, which starts the punch
+    // afresh, so a press waits for the last punch to be through. An enemy's blow cuts a punch
+    // short; pressed at a steady beat, the punches could fall in step with his blows and never
+    // land, so each wait is drawn anew.
     if (hero->getComponent<HumanScript>()) {
-        if (strike && t % 40 == 0) press(e, "/Canvas/Controls/PunchButton");
+        const double now = e.world().now();
+        if (strike && now - punchedAt_ >= punchWait_ && press(e, "/Canvas/Controls/PunchButton")) {
+            punchedAt_ = now;
+            punchWait_ = kHumanPunchSeconds + kPunchSpread * nextUnit();
+        }
         return;
     }
     e.input().setKey(inputs::KeyX, strike);
 }
 
-void Autoplay::castOnGroup(host::Engine& e, GameObject& hero) {
+double Autoplay::nextUnit() {
+    draws_ = draws_ * 1664525u + 1013904223u;
+    return (draws_ >> 8) / double(1u << 24);
+}
+
+void Autoplay::castOnEnemies(host::Engine& e, GameObject& hero) {
     if (!shown(e, kCastAttack) || shown(e, kCastEffect)) return;  // still playing: it would add nothing
-    const Vec3 centre = flat(hero.transform().position() + flat(hero.transform().forward()).normalized() * kCastAhead);
-    int inReach = 0;
-    for (GameObject* enemy : e.world().findAllWithTag(tags::Enemy))
-        if (enemy->getComponent<EnemyScript>() && !fallen(enemy) && distance(flat(enemy->transform().position()), centre) < kCastReach)
-            ++inReach;
-    if (inReach >= kCastGroup) press(e, kCastAttack);
+    const Vec3 at = flat(hero.transform().position());
+    const Vec3 centre = at + flat(hero.transform().forward()).normalized() * kCastAhead;
+    for (GameObject* enemy : e.world().findAllWithTag(tags::Enemy)) {
+        const Vec3 p = flat(enemy->transform().position());
+        if (enemy->getComponent<EnemyScript>() && !fallen(enemy) &&
+            (distance(p, centre) < kCastReach || distance(p, at) < kCastClose)) {
+            press(e, kCastAttack);
+            return;
+        }
+    }
 }
 
 void Autoplay::driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle) {
@@ -361,7 +400,7 @@ void Autoplay::steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run) 
     if (view.lengthSquared() == 0) view = facing;
     const Vec3 right = cross(Vec3::up(), view);
     const float ahead = dot(facing, dir);
-    const float push = run ? 1.0f : (ahead > 0.9f ? 0.0f : 0.25f);
+    const float push = run ? 1.0f : (ahead > kFacing ? 0.0f : 0.25f);
     float h = dot(dir, right) * push, v = dot(dir, view) * push;
     // The human form walks backwards when the stick is pulled back: for a goal behind, push
     // forward and hard to its side, and it turns round as it walks.

@@ -34,6 +34,7 @@ public:
         bool won = false;
         double seconds = 0;    // game time spent in the level
         double countdown = 0;  // the level's countdown when it began
+        int lowestHealth = -1; // the least health the hero had in it; -1 driving the bus
     };
     const std::vector<Outcome>& outcomes() const { return outcomes_; }
 
@@ -48,11 +49,13 @@ private:
     // within `reach` of it.
     bool walkTo(host::Engine& e, GameObject& hero, Vec3 goal, float reach);
     void steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run);
-    // Magic on a group: several enemies standing where an effect would reach fall to one attack.
-    void castOnGroup(host::Engine& e, GameObject& hero);
+    // Magic: every enemy standing where an effect would reach falls to one attack.
+    void castOnEnemies(host::Engine& e, GameObject& hero);
     // The bus route: drives to the stop the pointer shows and waits there while it is served.
     void driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle);
     void idle(host::Engine& e);
+    // A fixed sequence of draws in [0, 1): the bot plays the same way every run.
+    double nextUnit();
 
     std::ostream* out_;
     std::vector<Outcome> outcomes_;
@@ -63,6 +66,11 @@ private:
     double sceneStart_ = 0;
     double countdown_ = 0;
     bool decided_ = false;
+    int lowestHealth_ = -1;
+    // The human form's last punch, and the wait before the next.
+    double punchedAt_ = -1e9;
+    double punchWait_ = 0;
+    std::uint32_t draws_ = 1;
 
     // The path being followed.
     std::vector<Vec3> path_;

@@ -82,6 +82,28 @@ TEST(Bot, FellsAGroupAheadWithOneMagicAttack) {
     EXPECT_EQ(engine.recorder().countLog("eFFECT"), 2) << "both by magic";
 }
 
+// The fist fight of the human form is won at other frame rates too: his punches, cut short by
+// every blow, must not fall in step with an enemy's blows.
+TEST(OtherFrameRates, BotWinsTheFistFight) {
+    for (float frameTime : {1 / 50.0f, 1 / 40.0f}) {
+        SCOPED_TRACE(std::to_string(1 / frameTime) + " frames a second");
+        host::EngineOptions options;
+        options.frameTime = frameTime;
+        host::Engine engine(options);
+        time::setScale(1);
+        ASSERT_TRUE(engine.loadScene("Level3"));
+        const float countdown = scene::findByPath("/Managers/GameManager")->getComponent<GameManager>()->time;
+        app::Autoplay bot;
+        for (int i = 0; i < static_cast<int>((countdown + 5) / frameTime) && bot.outcomes().empty(); ++i) {
+            bot.step(engine);
+            engine.frame();
+        }
+        ASSERT_EQ(bot.outcomes().size(), 1u);
+        EXPECT_TRUE(bot.outcomes().front().won);
+        EXPECT_GE(bot.outcomes().front().lowestHealth, 50);
+    }
+}
+
 TEST(Bot, GoesFromTheMainMenuThroughEveryLevelToTheLastWin) {
     host::Engine engine;
     time::setScale(1);
