@@ -11,7 +11,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
 
 
+# A scene edited by hand may have lost an object the restyle knows of: that step is skipped, so the
+# rest of the scenes are still restyled and a second run still changes nothing.
 def comp(o, kind):
+    if o is None:
+        return None
     for c in o.get("components", []):
         if c["kind"] == kind:
             return c
@@ -19,10 +23,17 @@ def comp(o, kind):
 
 
 def child(o, name):
+    if o is None:
+        return None
     for c in o.get("children", []):
         if c["name"] == name:
             return c
     return None
+
+
+def put(component, key, value):
+    if component is not None:
+        component[key] = value
 
 
 def rect(ax, ay, w, h, ox=0, oy=0, **extra):
@@ -33,12 +44,13 @@ def rect(ax, ay, w, h, ox=0, oy=0, **extra):
 
 def stretch(o):
     r = comp(o, "RectLayout")
-    r["stretch"] = True
+    if r is not None:
+        r["stretch"] = True
 
 
 def iconize(o, sprite, font=None):
     """A button with its label becomes an icon and a label side by side (or stacked when square)."""
-    if child(o, "Icon"):
+    if o is None or child(o, "Icon") or comp(o, "RectLayout") is None:
         return
     r = comp(o, "RectLayout")
     label = comp(o, "TextLabel")
@@ -67,7 +79,7 @@ def iconize(o, sprite, font=None):
 
 def dialog(o):
     """A dialog card over a dimmer; the dimmer takes the presses that miss the card."""
-    if child(o, "Dim"):
+    if o is None or child(o, "Dim") or comp(o, "RectLayout") is None:
         return
     image = comp(o, "Image")
     r = comp(o, "RectLayout")
@@ -120,8 +132,7 @@ def promo():
     iconize(child(c, "PlayNow"), "play")
     iconize(child(c, "Later"), "next")
     pop = child(c, "PopUp")
-    image = comp(pop, "Image")
-    image["sprite"] = "panel"
+    put(comp(pop, "Image"), "sprite", "panel")
     iconize(child(pop, "Close"), "close")
     save("GamePromo", s)
 
@@ -142,10 +153,10 @@ def level_selection():
             if label:
                 lock["components"].remove(label)
             iconize(lock, "lock")
-            comp(lock, "Image")["color"] = [0.06, 0.07, 0.1, 0.92]
+            put(comp(lock, "Image"), "color", [0.06, 0.07, 0.1, 0.92])
         # A won level (the next one is open) wears a tick in its corner; the last level, which
         # opens nothing, while its win is stored.
-        if not child(button, "Won"):
+        if button is not None and not child(button, "Won"):
             shown_while = {"kind": "ShownWhile", "watch": "/Canvas/Levels/Level%d/Lock" % (n + 1), "whenActive": False}
             if n == 10:
                 shown_while = {"kind": "ShownWhile", "pref": "lastlevelwon"}
@@ -162,9 +173,9 @@ def loading():
     c = canvas(s)
     stretch(child(c, "Background"))
     back = child(c, "BarBack")
-    comp(back, "Image")["sprite"] = "round"
+    put(comp(back, "Image"), "sprite", "round")
     # The level comes in at the sixth step: the bar is drawn full by then.
-    comp(child(back, "Bar"), "Image")["fullAt"] = 0.6
+    put(comp(child(back, "Bar"), "Image"), "fullAt", 0.6)
     save("LoadingLevel", s)
 
 
