@@ -127,9 +127,25 @@ int runCrowdBench(const CrowdOptions& o) {
     host::Physics* physics = host::Physics::of(engine.world());
     if (physics) physics->setWorkerThreads(static_cast<unsigned>(std::max(o.threads, 0)));
     CrowdScene scene = buildCrowd(engine, o.civilians);
-    FrameTimes t = timeFrames(engine, o.warmupFrames, o.frames);
+    engine.frames(o.warmupFrames);
+    if (physics) physics->resetPhaseTimes();
+    FrameTimes t = timeFrames(engine, 0, o.frames);
     std::printf("crowd N=%d brawlers=%d threads=%u frames=%d ms_per_frame=%.3f p95_ms=%.3f\n", scene.civilians,
                 scene.brawlers, physics ? physics->workerThreads() : 1u, o.frames, t.mean(), t.percentile(0.95));
+    if (o.phases && physics && o.frames > 0) {
+        // Mean milliseconds a frame; the rest is everything else the frame did (physics-step
+        // handlers, delayed calls, routines, animation, navigation, after-frame handlers).
+        const host::Physics::PhaseTimes& p = physics->phaseTimes();
+        const double perFrame = 1000.0 / o.frames;
+        const double moves = p.moves * perFrame, triggers = p.triggers * perFrame;
+        const double simulation = p.simulation * perFrame, touches = p.touches * perFrame;
+        const double delivery = p.delivery * perFrame, behaviours = p.everyFrame * perFrame;
+        const double rest = t.mean() - moves - triggers - simulation - touches - delivery - behaviours;
+        std::printf("phases ms_per_frame: moves=%.3f step=%.3f (triggers=%.3f simulation=%.3f touches=%.3f) "
+                    "delivery=%.3f behaviours=%.3f rest=%.3f steps_per_frame=%.2f\n",
+                    moves, triggers + simulation + touches, triggers, simulation, touches, delivery, behaviours, rest,
+                    static_cast<double>(p.steps) / o.frames);
+    }
     return 0;
 }
 

@@ -18,6 +18,7 @@ struct CrowdOptions {
     int warmupFrames = 60;
     int frames = 600;
     int threads = 0;  // physics workers; 0: as many as the machine has cores
+    bool phases = false;  // also print where the frame's time went
 };
 
 struct CrowdScene {

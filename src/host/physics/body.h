@@ -102,6 +102,7 @@ struct PhysicsBody {
 namespace sc::host {
 
 struct Physics::Impl {
+    using PhaseTimes = Physics::PhaseTimes;
     explicit Impl(Physics* self);
     ~Impl();
 
@@ -207,6 +208,15 @@ struct Physics::Impl {
     SolidGrid solidGrid, pairGrid;
     std::vector<btCollisionObject*> pairNear;
     void fillSolidGrid();
+    // The breakdown of the frame's physics time; `moveSeconds` grows as moves are made, so that a
+    // phase can leave out the moves made inside it.
+    PhaseTimes phases;
+    static double clockSeconds();
+    // Seconds since `start` (a clock reading), less the moves made since `movesAtStart`.
+    double phaseSince(double start, double movesAtStart) const {
+        return clockSeconds() - start - (phases.moves - movesAtStart);
+    }
+    double everyFrameStart = 0, everyFrameMoves = 0;
     // Made on first use, with `workerThreads` threads (0: one per core).
     std::unique_ptr<WorkerPool> pool;
     unsigned workerThreads = 0;

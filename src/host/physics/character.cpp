@@ -318,10 +318,12 @@ bool Physics::moveCharacter(CharacterController& cc, Vec3 motion, bool simple) {
     m.resolveMoves();
     b = cc.body;
     if (!b || !b->inWorld || !b->character) return true;
+    const double start = Impl::clockSeconds();
     MoveResult r;
     prepare(*b, cc, r);
     computeMove(m, *b, cc, motion, cc.grounded_, 0, nullptr, btVector3(0, 0, 0), r);
     applyMove(m, *b, cc, r);
+    m.phases.moves += Impl::clockSeconds() - start;
     return true;
 }
 
@@ -332,6 +334,7 @@ bool Physics::moveCharacter(CharacterController& cc, Vec3 motion, bool simple) {
 // is a few stores each: side by side it would cost more than it saves.)
 void Physics::Impl::resolveMoves() {
     if (pendingMoves.empty()) return;
+    const double start = clockSeconds();
     std::vector<MoveRequest> moves;
     moves.swap(pendingMoves);
     World* w = World::current();
@@ -455,6 +458,7 @@ void Physics::Impl::resolveMoves() {
     }
     for (const Job& j : jobs)
         if (j.body) j.body->moveSlot = 0;
+    phases.moves += clockSeconds() - start;
 }
 
 // A walker crosses its broadphase box in a frame or two, and every new box is a search of both

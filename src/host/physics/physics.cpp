@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "frame/behaviour.h"
@@ -610,19 +611,37 @@ void Physics::sceneEnding(World&) {
 void Physics::physicsStep(World& world, float step) {
     if (step <= 0) return;
     Impl& m = *impl_;
+    PhaseTimes& phases = m.phases;
+    ++phases.steps;
     m.resolveMoves();
+    double start = Impl::clockSeconds(), moves = phases.moves;
     m.syncFromObjects();
     // Where things stand as the step begins, which is what Bullet's own pairs see too.
     m.triggerTouches.clear();
     m.gatherTriggerTouches(m.triggerTouches);
+    phases.triggers += m.phaseSince(start, moves);
+    start = Impl::clockSeconds(), moves = phases.moves;
     m.world->stepSimulation(step, 0, step);
     m.writeBack();
     moveShoved(step);
+    phases.simulation += m.phaseSince(start, moves);
+    start = Impl::clockSeconds(), moves = phases.moves;
     std::vector<Touch> now = m.gatherTouches();
     m.characterHits.clear();
     m.syncedFrame = -1;  // bodies moved; the next query brings followers up to date again
+    phases.touches += m.phaseSince(start, moves);
+    start = Impl::clockSeconds(), moves = phases.moves;
     m.deliver(world, std::move(now));
+    phases.delivery += m.phaseSince(start, moves);
 }
+
+double Physics::Impl::clockSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const Physics::PhaseTimes& Physics::phaseTimes() const { return impl_->phases; }
+
+void Physics::resetPhaseTimes() { impl_->phases = {}; }
 
 Vec3 Physics::gravity() const { return impl_->gravity; }
 
@@ -682,11 +701,17 @@ std::size_t Physics::bodiesInWorld() const {
     return impl_->inWorldCount;
 }
 
-void Physics::everyFrameBegins(World&) { impl_->collectingMoves = true; }
+void Physics::everyFrameBegins(World&) {
+    impl_->collectingMoves = true;
+    impl_->everyFrameStart = Impl::clockSeconds();
+    impl_->everyFrameMoves = impl_->phases.moves;
+}
 
 void Physics::everyFrameEnds(World&) {
-    impl_->collectingMoves = false;
-    impl_->resolveMoves();
+    Impl& m = *impl_;
+    m.phases.everyFrame += m.phaseSince(m.everyFrameStart, m.everyFrameMoves);
+    m.collectingMoves = false;
+    m.resolveMoves();
 }
 
 void Physics::setWorkerThreads(unsigned threads) {

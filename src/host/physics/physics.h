@@ -95,6 +95,21 @@ public:
     void setWorkerThreads(unsigned threads);
     unsigned workerThreads() const;
 
+    // Where the physics side of the frames spent its time since the last reset, in seconds on
+    // the game thread's clock (for the crowd bench's breakdown). Each phase leaves out the
+    // controller moves that ran inside it, which count as moves.
+    struct PhaseTimes {
+        double moves = 0;       // controller moves worked out and made
+        double triggers = 0;    // trigger volumes' overlaps
+        double simulation = 0;  // Bullet's step, placements written back, shoved controllers
+        double touches = 0;     // the step's touching pairs gathered and sorted
+        double delivery = 0;    // trigger and contact events handed to behaviours
+        double everyFrame = 0;  // the every-frame handlers
+        long steps = 0;
+    };
+    const PhaseTimes& phaseTimes() const;
+    void resetPhaseTimes();
+
     // Bodies currently taking part (for tests and diagnostics).
     std::size_t bodiesInWorld() const;
     // Builds pending bodies and brings bodies in line with their objects' placements now.
