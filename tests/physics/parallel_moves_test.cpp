@@ -58,7 +58,7 @@ std::vector<Vec3> walk(unsigned threads, int frames, int volumes = 0, std::vecto
             c->size = {1.5f, 2, 0.5f};
         } else {
             c->shape = ShapeKind::Sphere;
-            c->radius = 0.3f + 0.1f * (i % 5);
+            c->radius = i % 7 == 1 ? 1.5f : 0.3f + 0.1f * (i % 5);  // the widest meet their neighbours
         }
         engine.add<VolumeLog>(v, [&](VolumeLog& l) { l.log = log; });
     }
@@ -105,6 +105,30 @@ TEST(ParallelMoves, TriggerEventsAreTheSameOnOneThreadAndOnSixteen) {
         EXPECT_TRUE(std::any_of(one.begin(), one.end(), [&](const std::string& e) { return e.rfind(entered, 0) == 0; }))
             << "volume " << v;
     }
+}
+
+// Many volumes find who is inside them through cells, a few through Bullet's trees: the first
+// twenty volumes of a hundred see the same events, in the same order, as twenty alone do.
+TEST(ParallelMoves, ManyVolumesSeeWhatAFewSee) {
+    auto firstTwenty = [](const std::vector<std::string>& log) {
+        auto late = [](const std::string& name) { return name.rfind("Volume", 0) == 0 && std::stoi(name.substr(6)) >= 20; };
+        std::vector<std::string> kept;
+        for (const std::string& e : log) {
+            // "FRAME VOLUME WHAT OTHER"
+            const std::size_t a = e.find(' '), b = e.find(' ', a + 1), c = e.find(' ', b + 1);
+            if (!late(e.substr(a + 1, b - a - 1)) && !late(e.substr(c + 1))) kept.push_back(e);
+        }
+        return kept;
+    };
+    std::vector<std::string> few, many;
+    walk(4, 60, 20, &few);
+    walk(4, 60, 100, &many);
+    const std::vector<std::string> seen = firstTwenty(many);
+    ASSERT_EQ(few.size(), seen.size());
+    for (std::size_t i = 0; i < few.size(); ++i) ASSERT_EQ(few[i], seen[i]) << "event " << i;
+    // Volumes meet one another as well as walkers.
+    EXPECT_TRUE(std::any_of(few.begin(), few.end(),
+                            [](const std::string& e) { return e.compare(e.rfind(' ') + 1, 6, "Volume") == 0; }));
 }
 
 // Walks its controller every frame, as the crowd's behaviours do, so that its moves are made

@@ -140,7 +140,7 @@ struct Physics::Impl {
     void syncFromObjects();
     void syncForQuery();
     void writeBack();
-    std::vector<Touch> gatherTouches() const;
+    std::vector<Touch> gatherTouches();
     void deliver(World& world, std::vector<Touch> now);
     PhysicsBody* bodyOf(RigidBody& rb);
 
@@ -180,9 +180,13 @@ struct Physics::Impl {
         std::vector<Touch> touches;
         std::vector<Pending> askBullet;
         std::vector<const btDbvtNode*> near;
+        std::vector<btCollisionObject*> nearBodies;
     };
     std::vector<TriggerFinds> triggerFinds;
-    void touchesOf(const PhysicsBody& trigger, TriggerFinds& out) const;
+    // `grid`, when given, holds every body a trigger may meet, in place of the trees.
+    void touchesOf(const PhysicsBody& trigger, TriggerFinds& out, const SolidGrid* grid) const;
+    SolidGrid triggerGrid;
+    void fillTriggerGrid();
     void gatherTriggerTouches(std::vector<Touch>& out);
     // Whether two shapes come within `slop` of each other.
     bool shapesMeet(const btCollisionObject& a, const btCollisionObject& b, float slop) const;

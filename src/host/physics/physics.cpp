@@ -455,7 +455,7 @@ void Physics::Impl::writeBack() {
     }
 }
 
-std::vector<Touch> Physics::Impl::gatherTouches() const {
+std::vector<Touch> Physics::Impl::gatherTouches() {
     std::vector<Touch> out;
     const int n = dispatcher->getNumManifolds();
     out.reserve(std::size_t(n) + characterHits.size());
@@ -501,7 +501,7 @@ std::vector<Touch> Physics::Impl::gatherTouches() const {
     };
     std::vector<Key> keys(out.size());
     for (std::size_t i = 0; i < out.size(); ++i) keys[i] = {out[i].lo, out[i].hi, static_cast<std::uint32_t>(i)};
-    std::stable_sort(keys.begin(), keys.end());
+    sortStably(keys, workers());
     std::vector<Touch> sorted;
     sorted.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)

@@ -260,7 +260,7 @@ Touch triggerTouch(const PhysicsBody& a, const PhysicsBody& b) {
 
 // One trigger against what its box meets. Pairs with a closed form are answered here; the
 // others wait in `askBullet`, since Bullet's pair test is not safe to run side by side.
-void Physics::Impl::touchesOf(const PhysicsBody& t, TriggerFinds& out) const {
+void Physics::Impl::touchesOf(const PhysicsBody& t, TriggerFinds& out, const SolidGrid* grid) const {
     if (!t.collider || !t.inWorld) return;
     std::vector<const btDbvtNode*>& near = out.near;
     Collect collect(near);
@@ -276,6 +276,21 @@ void Physics::Impl::touchesOf(const PhysicsBody& t, TriggerFinds& out) const {
             case Meet::AskBullet: out.askBullet.push_back({&t, &other, &co}); break;
         }
     };
+    if (grid) {
+        // The same bodies as the trees would give, by their own boxes rather than broadphase
+        // boxes: what the exact test turns down anyway is left out sooner.
+        out.nearBodies.clear();
+        grid->gather(mn, mx, slop, t.bt.get(), out.nearBodies);
+        for (const btCollisionObject* co : out.nearBodies) {
+            auto* other = static_cast<const PhysicsBody*>(co->getUserPointer());
+            if (other->colliderId == t.colliderId) continue;
+            // A pair of two volumes kept here is looked at once, from the lower id.
+            if (other->triggerLeaf && other->colliderId <= t.colliderId) continue;
+            if (!(other->group & t.mask) || !(t.group & other->mask)) continue;
+            consider(*other, *co);
+        }
+        return;
+    }
     near.clear();
     for (const btDbvt& tree : broadphase->m_sets) tree.collideTV(tree.m_root, box, collect);
     for (const btDbvtNode* leaf : near) {
@@ -296,6 +311,21 @@ void Physics::Impl::touchesOf(const PhysicsBody& t, TriggerFinds& out) const {
     }
 }
 
+// Every body with a collider that a trigger volume may meet, each with the box of its shape where
+// it stands (the trees hold broadphase boxes, which walkers keep wider).
+void Physics::Impl::fillTriggerGrid() {
+    triggerGrid.clear();
+    for (const auto& bp : bodies) {
+        const PhysicsBody& b = *bp;
+        if (!b.inWorld || !b.collider || !b.bt) continue;
+        if (!b.triggerLeaf && !b.bt->getBroadphaseHandle()) continue;
+        btVector3 mn, mx;
+        b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
+        triggerGrid.add(b.bt.get(), mn, mx);
+    }
+    triggerGrid.build();
+}
+
 // Every trigger against what its box meets, in the triggers' own order: the same scene gives the
 // same list, on one thread or many. A pair of two triggers kept here is looked at once, from the
 // one with the lower id. A crowd's triggers are shared out among the worker threads in runs; a
@@ -304,12 +334,18 @@ void Physics::Impl::gatherTriggerTouches(std::vector<Touch>& out) {
     constexpr std::size_t kRun = 32;
     const std::size_t runs = (triggers.size() + kRun - 1) / kRun;
     if (triggerFinds.size() < runs) triggerFinds.resize(runs);
+    // Many volumes among a crowd sort the bodies into cells first; a few walk the trees.
+    const SolidGrid* grid = nullptr;
+    if (runs > 1) {
+        fillTriggerGrid();
+        grid = &triggerGrid;
+    }
     auto gatherRun = [&](std::size_t r) {
         TriggerFinds& f = triggerFinds[r];
         f.touches.clear();
         f.askBullet.clear();
         const std::size_t end = std::min(triggers.size(), (r + 1) * kRun);
-        for (std::size_t i = r * kRun; i < end; ++i) touchesOf(*triggers[i], f);
+        for (std::size_t i = r * kRun; i < end; ++i) touchesOf(*triggers[i], f, grid);
     };
     if (runs > 1) workers().forEach(runs, gatherRun);
     else if (runs == 1) gatherRun(0);

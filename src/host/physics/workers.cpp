@@ -6,7 +6,9 @@ namespace sc::host {
 
 namespace {
 // Items are taken a few at a time: one atomic step per item would cost more than a short move.
+// A job of few items (runs of trigger volumes) is taken one at a time, so every thread gets some.
 constexpr std::size_t kChunk = 16;
+constexpr std::size_t kChunksPerThread = 8;
 // How many times a thread with nothing to do gives way before it goes to sleep.
 constexpr int kLookouts = 2000;
 }  // namespace
@@ -41,9 +43,9 @@ void WorkerPool::stop() {
 
 void WorkerPool::drain() {
     for (;;) {
-        const std::size_t first = next_.fetch_add(kChunk, std::memory_order_relaxed);
+        const std::size_t first = next_.fetch_add(chunk_, std::memory_order_relaxed);
         if (first >= count_) return;
-        const std::size_t end = std::min(first + kChunk, count_);
+        const std::size_t end = std::min(first + chunk_, count_);
         for (std::size_t i = first; i < end; ++i) (*item_)(i);
         finished_.fetch_add(end - first, std::memory_order_acq_rel);
     }
@@ -80,7 +82,7 @@ void WorkerPool::work() {
 
 void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& item) {
     if (count == 0) return;
-    if (workers_.empty() || count <= kChunk) {
+    if (workers_.empty() || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) item(i);
         return;
     }
@@ -89,6 +91,7 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
         std::lock_guard<std::mutex> g(lock_);
         item_ = &item;
         count_ = count;
+        chunk_ = std::clamp<std::size_t>(count / (threads() * kChunksPerThread), 1, kChunk);
         next_.store(0, std::memory_order_relaxed);
         finished_.store(0, std::memory_order_relaxed);
         resting_.store(false, std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 // write only their own results: whoever runs them, the results are the same.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -43,6 +44,7 @@ private:
     std::condition_variable wake_, done_;
     const std::function<void(std::size_t)>* item_ = nullptr;
     std::size_t count_ = 0;
+    std::size_t chunk_ = 1;  // items taken at a time
     std::atomic<std::size_t> next_{0};
     std::atomic<std::size_t> finished_{0};  // items of the current job done
     std::atomic<std::size_t> inside_{0};    // workers inside the current job
@@ -52,5 +54,33 @@ private:
     bool waiting_ = false;                  // the caller waits on `done_`
     bool quit_ = false;
 };
+
+// A stable sort shared out among the pool's threads: pieces of at least `leastPiece` items
+// sorted side by side, then merged two at a time, the earlier piece first among equals. A stable
+// sort has one answer, so the result does not depend on the number of threads.
+template <class T>
+void sortStably(std::vector<T>& items, WorkerPool& pool, std::size_t leastPiece = 2048) {
+    std::size_t pieces = 1;
+    while (pieces * 2 <= pool.threads() && items.size() / (pieces * 2) >= std::max<std::size_t>(leastPiece, 1))
+        pieces *= 2;
+    if (pieces == 1) {
+        std::stable_sort(items.begin(), items.end());
+        return;
+    }
+    const std::size_t n = items.size();
+    auto edge = [&](std::size_t piece) { return piece * n / pieces; };
+    pool.forEach(pieces, [&](std::size_t p) { std::stable_sort(items.begin() + edge(p), items.begin() + edge(p + 1)); });
+    std::vector<T> other(n);
+    std::vector<T>* from = &items;
+    std::vector<T>* to = &other;
+    for (std::size_t width = 1; width < pieces; width *= 2) {
+        pool.forEach(pieces / (width * 2), [&](std::size_t m) {
+            const std::size_t a = edge(2 * m * width), b = edge((2 * m + 1) * width), c = edge((2 * m + 2) * width);
+            std::merge(from->begin() + a, from->begin() + b, from->begin() + b, from->begin() + c, to->begin() + a);
+        });
+        std::swap(from, to);
+    }
+    if (from != &items) items.swap(*from);
+}
 
 }  // namespace sc::host
