@@ -30,9 +30,9 @@ using namespace sc;
 
 namespace {
 
-double processSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
@@ -86,16 +86,17 @@ void BM_DrawLevel10(benchmark::State& state) {
     engine.runFor(1);
     for (int i = 0; i < 10; ++i) renderer.draw(engine, w, h);  // targets made, caches warm
     glFinish();
-    double seconds = 0, cpu = 0;
+    double seconds = 0, cpu = 0, mainCpu = 0;
     const long cityShadows = renderer.worldPass().cityShadowDraws();
     for (auto _ : state) {
         engine.frame();
-        const double c0 = processSeconds();
+        const double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const auto t0 = std::chrono::steady_clock::now();
         renderer.draw(engine, w, h);
         glFinish();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpu += processSeconds() - c0;
+        cpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+        mainCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m0;
         state.SetIterationTime(s);
         seconds += s;
         SDL_GL_SwapWindow(win.window);
@@ -104,6 +105,9 @@ void BM_DrawLevel10(benchmark::State& state) {
     // The processor time of the draw over all threads (a software GL shades on many): what the
     // frame costs whatever else the machine is doing.
     state.counters["drawCpuMs"] = 1e3 * cpu / std::max<double>(1, static_cast<double>(state.iterations()));
+    // The calling thread's part of it: the GL's vertex and set-up work, done before its other
+    // threads can start on the pixels, so it is the frame's floor however many cores shade.
+    state.counters["mainMs"] = 1e3 * mainCpu / std::max<double>(1, static_cast<double>(state.iterations()));
     state.counters["triangles"] = static_cast<double>(renderer.worldPass().lastTriangles());
     state.counters["draws"] = static_cast<double>(renderer.worldPass().lastDrawCalls());
     // How often the city's part of the sun's map was drawn again (the dearer frames).

@@ -32,8 +32,6 @@ Renderer::~Renderer() = default;
 
 void Renderer::draw(host::Engine& engine, int width, int height) {
     glViewport(0, 0, width, height);
-    glClearColor(0.53f, 0.70f, 0.88f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawWorld(engine, width, height);
     screen_->draw(engine, width, height, interstitialShown(engine.world().unscaledTime()));
 }

@@ -313,7 +313,6 @@ WorldPass::WorldPass(std::string contentDir)
         u.pointColor = glGetUniformLocation(p, "pointColor");
         u.pointRange = glGetUniformLocation(p, "pointRange");
         u.shadowMap = glGetUniformLocation(p, "shadowMap");
-        u.texel = glGetUniformLocation(p, "texel");
     };
     auto make = [&](Program& prog, const char* fs, int surface, bool skinned, bool lights, bool shadows) {
         const std::string defs = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n#define SKINNED " +
@@ -822,8 +821,6 @@ void WorldPass::useLit(Surface surface, const Frame& f, bool pointLights, bool s
         glUniform1f(u.pointRange + i, p.range);
     }
     glUniform1i(u.shadowMap, 1);
-    const float texel = f.shadows ? 1.0f / static_cast<float>(quality_.shadowSize) : 0;
-    glUniform2f(u.texel, texel, texel);
 }
 
 void WorldPass::drawMesh(const GpuMesh& m, const Mat4& model, Color tint, Vec3 emissive) {
@@ -1253,6 +1250,12 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
     }
     Camera* cam = host::renderingCamera(world);
     if (!cam) {
+        // Only the screens: their backdrop. With a camera the picture covers the whole window,
+        // so the window is not cleared first (a full-window clear costs a software GL dearly).
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glClearColor(0.53f, 0.70f, 0.88f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawFlash(world, width, height);
         return;
     }

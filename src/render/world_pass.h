@@ -123,7 +123,7 @@ private:
     struct LitUniforms {
         GLint viewProj = -1, model = -1, parts = -1, tint = -1, partTint = -1, emissive = -1, lightViewProj = -1;
         GLint sunDir = -1, sunColor = -1, skyColor = -1, groundColor = -1, fogColor = -1, fogDensity = -1, camPos = -1;
-        GLint points = -1, pointPos = -1, pointColor = -1, pointRange = -1, shadowMap = -1, texel = -1;
+        GLint points = -1, pointPos = -1, pointColor = -1, pointRange = -1, shadowMap = -1;
     };
     struct Program {
         GLuint id = 0;

@@ -35,7 +35,9 @@ void main() {
     vN = mat3(m) * normal;
     vW = w.xyz;
     vC = color;
-    vL = lightViewProj * w;
+    // Where the sun's map sees it, in the map's [0, 1] square: its projection is orthographic,
+    // so this is linear and exact when interpolated.
+    vL = vec4((lightViewProj * w).xyz * 0.5 + 0.5, 1.0);
     gl_Position = viewProj * w;
 })";
 
@@ -60,22 +62,18 @@ uniform vec3 pointPos[8];
 uniform vec3 pointColor[8];
 uniform float pointRange[8];
 uniform sampler2DShadow shadowMap;
-uniform vec2 texel;
 out vec4 outColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
 float sunShadow(vec3 n) {
 #if SHADOWS
-    vec3 p = vL.xyz / vL.w * 0.5 + 0.5;
+    vec3 p = vL.xyz;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -sunDir)));
-    float s = 0.0;
-    s += texture(shadowMap, vec3(p.xy + vec2(-0.7, -0.7) * texel, p.z - bias));
-    s += texture(shadowMap, vec3(p.xy + vec2(0.7, -0.7) * texel, p.z - bias));
-    s += texture(shadowMap, vec3(p.xy + vec2(-0.7, 0.7) * texel, p.z - bias));
-    s += texture(shadowMap, vec3(p.xy + vec2(0.7, 0.7) * texel, p.z - bias));
-    return s * 0.25;
+    // The map filters its comparison (GL_LINEAR on a depth texture): one tap weighs the four
+    // texels round the point, a soft edge for the price of one lookup.
+    return texture(shadowMap, vec3(p.xy, p.z - bias));
 #else
     return 1.0;
 #endif
@@ -119,10 +117,11 @@ void main() {
     } else if (vS == 5) {
         base *= 0.9 + 0.1 * hash(floor(vW.xz * 2.0));
     }
+    // The haze thickens with the square of the distance, which needs no square root.
+    vec3 toEye = camPos - vW;
+    float far2 = dot(toEye, toEye);
+    float fog = 1.0 - exp(-far2 * fogDensity * fogDensity);
     if (vS == 3) {
-        float d = length(vW - camPos);
-        float k = d * fogDensity;
-        float fog = 1.0 - exp(-k * k);
         outColor = vec4(mix(base * 1.4, fogColor, fog * 0.7), tint.a);
         return;
     }
@@ -137,13 +136,10 @@ void main() {
         col += base * pointColor[i] * fall * fall * (0.35 + 0.65 * max(dot(n, normalize(to)), 0.0));
     }
 #endif
-    vec3 view = normalize(camPos - vW);
+    vec3 view = toEye * inversesqrt(max(far2, 1e-8));
     vec3 h = normalize(-sunDir + view);
     col += sunColor * pow(max(dot(n, h), 0.0), 48.0) * shine * sh;
     col += glow + emissive;
-    float d = length(vW - camPos);
-    float k = d * fogDensity;
-        float fog = 1.0 - exp(-k * k);
     col = mix(col, fogColor, clamp(fog, 0.0, 1.0));
     outColor = vec4(col, tint.a * (vC.a < 0.5 ? 1.0 : vC.a));
 })";
