@@ -146,6 +146,8 @@ public:
     float getFloat(std::string_view name) const;
     bool triggerSet(std::string_view name) const;
     std::string currentState() const;
+    // The same name without a copy, good until the animator next changes state.
+    std::string_view currentStateName() const;
     // Root motion of the current state, for the character's control set-up.
     float rootForwardSpeed() const;
     float rootTurnRate() const;

@@ -210,6 +210,9 @@ public:
     void markKeptAcrossLoads() { keepAcrossLoads_ = true; }
     // Position in the world's per-tag list, kept by the tag index.
     std::size_t tagSlot = static_cast<std::size_t>(-1);
+    // The handlers the object's behaviours override between them (HandlerBit set), kept by the
+    // world as behaviours join: an event for a handler nobody here has costs one bit test.
+    unsigned handlerMask = 0;
     // Where this object came from, so that a scene object can be cloned like a template.
     const void* source = nullptr;
 

@@ -147,6 +147,85 @@ TEST_F(Events, HandlersMaySwitchOffAndDestroyWhatTheyTouch) {
     EXPECT_EQ(engine.world().findByName("A"), nullptr);
 }
 
+// Behaviours that each handle one kind of touch event, and count what they hear.
+class Hears : public Behaviour {
+public:
+    std::vector<std::string> heard;
+};
+class HearsEnter : public Hears {
+public:
+    void triggerEntered(Collider& o) override { heard.push_back("enter " + o.gameObject().name()); }
+    static void describe(Schema<HearsEnter>&) {}
+};
+class HearsStay : public Hears {
+public:
+    void triggerStays(Collider& o) override { heard.push_back("stay " + o.gameObject().name()); }
+    static void describe(Schema<HearsStay>&) {}
+};
+class HearsBegin : public Hears {
+public:
+    void contactBegins(const Contact& c) override { heard.push_back("begin " + c.other->name()); }
+    static void describe(Schema<HearsBegin>&) {}
+};
+class HearsTouch : public Hears {
+public:
+    void contactStays(const Contact& c) override { heard.push_back("touch " + c.other->name()); }
+    static void describe(Schema<HearsTouch>&) {}
+};
+class HearsEnd : public Hears {
+public:
+    void contactEnds(const Contact& c) override { heard.push_back("end " + c.other->name()); }
+    static void describe(Schema<HearsEnd>&) {}
+};
+SC_BEHAVIOUR(HearsEnter);
+SC_BEHAVIOUR(HearsStay);
+SC_BEHAVIOUR(HearsBegin);
+SC_BEHAVIOUR(HearsTouch);
+SC_BEHAVIOUR(HearsEnd);
+
+// Every kind of event goes to the behaviours that handle that kind and to no other, also when
+// the object's other behaviours handle other kinds, and whichever side of the pair it is.
+TEST_F(Events, EachKindReachesOnlyItsOwnHandlers) {
+    GameObject* ground = floor("Ground");
+    GameObject* zone = box("Zone", {0, 2.5f, 0}, {4, 4, 4}, true);  // clear of the ground
+    GameObject* crate = box("Crate", {0, 0.6f, 0});
+    body(crate);
+    std::vector<std::pair<Hears*, std::string>> cases = {
+        {engine.add<HearsEnter>(crate), "enter Zone"}, {engine.add<HearsStay>(crate), "stay Zone"},
+        {engine.add<HearsBegin>(crate), "begin Ground"}, {engine.add<HearsTouch>(crate), "touch Ground"},
+        {engine.add<HearsEnd>(crate), "end Ground"},     {engine.add<HearsStay>(zone), "stay Crate"},
+        {engine.add<HearsEnd>(ground), "end Crate"},
+    };
+    steps(20);
+    crate->transform().setPosition({0, 20, 0});  // off the ground and out of the zone
+    steps(3);
+    for (auto& [hears, event] : cases) {
+        ASSERT_FALSE(hears->heard.empty()) << event;
+        for (const std::string& e : hears->heard) EXPECT_EQ(e, event);
+    }
+    EXPECT_EQ(cases[0].first->heard.size(), 1u);
+    EXPECT_EQ(cases[4].first->heard.size(), 1u);
+    EXPECT_GE(cases[1].first->heard.size(), 10u);
+}
+
+// A behaviour joining an object that already touches something hears the very next step, and an
+// object with no handler for touches is offered its events without any being sent.
+TEST_F(Events, AHandlerAddedLaterHearsTheNextStep) {
+    GameObject* zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    GameObject* crate = box("Crate", {0.5f, 0, 0});
+    steps(3);
+    const auto before = engine.world().eventCounts;
+    steps(2);
+    EXPECT_GT(engine.world().eventCounts.offered, before.offered);
+    EXPECT_EQ(engine.world().eventCounts.dispatched, before.dispatched) << "nobody listens yet";
+
+    auto* late = engine.add<HearsStay>(crate);
+    auto* lateZone = engine.add<HearsStay>(zone);
+    steps(1);
+    EXPECT_EQ(late->heard, (std::vector<std::string>{"stay Zone"}));
+    EXPECT_EQ(lateZone->heard, (std::vector<std::string>{"stay Crate"}));
+}
+
 TEST_F(Events, SceneFileCollidersTakePart) {
     ASSERT_TRUE(engine.loadSceneText(R"({"objects": [
         {"name": "Pad", "position": [0, 0, 0],

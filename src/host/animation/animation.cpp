@@ -622,11 +622,13 @@ void Animator::play(std::string_view name) {
     AnimatorState::enter(*this, i);
 }
 
-std::string Animator::currentState() const {
+std::string Animator::currentState() const { return std::string(currentStateName()); }
+
+std::string_view Animator::currentStateName() const {
     AnimatorState& s = ensure(*this);
     if (!s.asset) return s.looseState;
     const auto* st = currentOf(*this);
-    return st ? st->name : std::string();
+    return st ? std::string_view(st->name) : std::string_view();
 }
 
 float Animator::rootForwardSpeed() const {

@@ -206,7 +206,12 @@ void GameObject::setParentRaw(GameObject* parent) {
 }
 
 void GameObject::removeComponentRaw(Component* c) {
+    // Out of the world's tables first, so nothing there keeps a pointer to it.
+    if (auto* w = host::World::current(); w && w->resolve(c->id()) == c) w->unregisterObject(c->id());
     std::erase_if(components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    handlerMask = 0;
+    for (auto& p : components_)
+        if (auto* b = dynamic_cast<Behaviour*>(p.get())) handlerMask |= b->classInfo().handlers;
 }
 
 }  // namespace sc

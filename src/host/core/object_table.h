@@ -19,6 +19,8 @@ enum ObjectKind : std::uint32_t {
     kKindBehaviour = 1u << 2,
     kKindCollider = 1u << 3,
     kKindTransform = 1u << 4,
+    kKindAnimator = 1u << 5,
+    kKindParticleEffect = 1u << 6,
 };
 
 struct ObjectSlot {
@@ -26,6 +28,7 @@ struct ObjectSlot {
     Object* object = nullptr;
     World* world = nullptr;   // the world it is registered in, or none yet
     std::uint32_t kinds = 0;
+    std::uint32_t listed = 0;  // place + 1 in the world's list of its kind, 0 when in none
 };
 
 namespace objects {

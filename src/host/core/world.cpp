@@ -85,14 +85,31 @@ void World::registerObject(Object* o) {
     if (dynamic_cast<Behaviour*>(o)) kinds |= kKindBehaviour;
     if (dynamic_cast<Collider*>(o)) kinds |= kKindCollider;
     if (dynamic_cast<Transform*>(o)) kinds |= kKindTransform;
+    if (dynamic_cast<Animator*>(o)) kinds |= kKindAnimator;
+    auto* effect = dynamic_cast<ParticleEffect*>(o);
+    if (effect) kinds |= kKindParticleEffect;
     s->object = o;
     s->world = this;
     s->kinds = kinds;
+    if (effect && !s->listed) {
+        particleEffects_.push_back(effect);
+        s->listed = static_cast<std::uint32_t>(particleEffects_.size());
+    }
 }
 
 void World::unregisterObject(ObjectId id) {
     ObjectSlot* s = objects::slotOf(id);
-    if (s && s->id == id && s->world == this) s->world = nullptr;
+    if (!s || s->id != id || s->world != this) return;
+    s->world = nullptr;
+    if (s->listed) {
+        // The last effect takes the place of the one leaving.
+        const std::uint32_t at = s->listed - 1;
+        ParticleEffect* last = particleEffects_.back();
+        particleEffects_[at] = last;
+        objects::slotOf(last->id())->listed = at + 1;
+        particleEffects_.pop_back();
+        s->listed = 0;
+    }
 }
 
 GameObject* World::createObject(std::string name, GameObject* parent, bool activateNow) {
@@ -118,8 +135,10 @@ void World::activate(GameObject* root) {
 
 void World::attachComponent(GameObject* object, Component* c) {
     registerObject(c);
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->classInfoSet()) {
-        if (const ClassInfo* info = ClassRegistry::instance().find(typeid(*b))) b->setClassInfo(info);
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (!b->classInfoSet())
+            if (const ClassInfo* info = ClassRegistry::instance().find(typeid(*b))) b->setClassInfo(info);
+        object->handlerMask |= b->classInfo().handlers;
     }
     c->onAttached();
     if (object->activeInHierarchy()) applyLiveChanges({c});
@@ -294,6 +313,12 @@ GameObject* World::findWithTag(std::string_view tag) const {
 std::size_t World::countWithTag(std::string_view tag) const {
     auto it = byTag_.find(tag);
     return it == byTag_.end() ? 0 : it->second.size();
+}
+
+const std::vector<GameObject*>& World::withTag(std::string_view tag) const {
+    static const std::vector<GameObject*> none;
+    auto it = byTag_.find(tag);
+    return it == byTag_.end() ? none : it->second;
 }
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
@@ -509,17 +534,6 @@ void World::runDueRoutines() {
 
 // ---- events
 
-// Most objects a touch reaches have no handler for it (the ground under a crowd, the walkers in a
-// detection volume): find that out without building a list of behaviours.
-bool World::hasHandler(const GameObject& to, HandlerBit which) const {
-    for (auto& c : to.components()) {
-        const ObjectSlot* s = objects::slotOf(c->id());
-        if (s && s->id == c->id() && (s->kinds & kKindBehaviour) &&
-            (static_cast<const Behaviour*>(c.get())->classInfo().handlers & which))
-            return true;
-    }
-    return false;
-}
 
 namespace {
 
@@ -563,13 +577,14 @@ private:
 }  // namespace
 
 void World::sendTrigger(GameObject& to, Collider& other, HandlerBit which) {
-    if (!alive(&to) || !to.activeInHierarchy()) return;
+    if (!hasHandler(to, which) || !alive(&to) || !to.activeInHierarchy()) return;
+    ++eventCounts.dispatched;
     const Handlers handlers(to, which);
-    if (handlers.empty()) return;
     const ObjectId otherId = other.id();
     handlers.each(*this, [&](Behaviour* b) {
         auto* o = resolveAs<Collider>(otherId);
         if (!o) return false;
+        ++eventCounts.handled;
         if (which == kTriggerEntered) b->triggerEntered(*o);
         else b->triggerStays(*o);
         return true;
@@ -577,9 +592,11 @@ void World::sendTrigger(GameObject& to, Collider& other, HandlerBit which) {
 }
 
 void World::sendContact(GameObject& to, const Contact& c, HandlerBit which) {
-    if (!alive(&to) || !to.activeInHierarchy()) return;
+    if (!hasHandler(to, which) || !alive(&to) || !to.activeInHierarchy()) return;
+    ++eventCounts.dispatched;
     const Handlers handlers(to, which);
     handlers.each(*this, [&](Behaviour* b) {
+        ++eventCounts.handled;
         if (which == kContactBegins) b->contactBegins(c);
         else if (which == kContactStays) b->contactStays(c);
         else b->contactEnds(c);
@@ -588,7 +605,7 @@ void World::sendContact(GameObject& to, const Contact& c, HandlerBit which) {
 }
 
 void World::sendTouched(GameObject& to) {
-    if (!alive(&to) || !to.activeInHierarchy()) return;
+    if (!hasHandler(to, kTouched) || !alive(&to) || !to.activeInHierarchy()) return;
     Handlers(to, kTouched).each(*this, [](Behaviour* b) {
         b->touched();
         return true;

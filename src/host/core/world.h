@@ -272,6 +272,12 @@ public:
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     GameObject* findByPath(std::string_view path) const;
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // The active objects with that tag, without a copy; the list changes as objects come and go,
+    // so walk it only where nothing is made, destroyed or retagged meanwhile.
+    const std::vector<GameObject*>& withTag(std::string_view tag) const;
+    // Every particle effect registered in this world, live or not, in a fixed order for a given
+    // run (kept as effects are made and destroyed), so presentation code need not walk the tree.
+    const std::vector<ParticleEffect*>& particleEffects() const { return particleEffects_; }
     void tagChanged(GameObject* o, const std::string& oldTag);
     std::size_t objectCount() const { return objects_.size(); }
 
@@ -295,8 +301,15 @@ public:
     void sendTrigger(GameObject& to, Collider& other, HandlerBit which);
     void sendContact(GameObject& to, const Contact& c, HandlerBit which);
     void sendTouched(GameObject& to);
-    // Whether a behaviour of the object handles that kind of event.
-    bool hasHandler(const GameObject& to, HandlerBit which) const;
+    // Whether a behaviour of the object handles that kind of event. Most objects a touch reaches
+    // have none (the ground under a crowd, the walkers in a detection volume): one bit test.
+    bool hasHandler(const GameObject& to, HandlerBit which) const { return (to.handlerMask & which) != 0; }
+    // Touch events as they go out: `offered` counts each side of each touch the physics found,
+    // `dispatched` those whose object has a handler for it, `handled` the handler calls made.
+    struct EventCounts {
+        std::uint64_t offered = 0, dispatched = 0, handled = 0;
+    };
+    EventCounts eventCounts;
     // Calls the parameterless method `name` on every behaviour of the object that has it.
     void sendAnimationEvent(GameObject& to, std::string_view name);
     bool callMethod(Behaviour* b, std::string_view name, const MethodArg& arg);
@@ -342,6 +355,7 @@ private:
 
     std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
+    std::vector<ParticleEffect*> particleEffects_;
     // Looked up by string_view without building a string: enemies ask every frame.
     struct TagHash {
         using is_transparent = void;
@@ -403,7 +417,10 @@ template <class T> T* World::resolveAs(ObjectId id) const {
     else if constexpr (std::is_same_v<T, Behaviour>) want = kKindBehaviour;
     else if constexpr (std::is_same_v<T, Collider>) want = kKindCollider;
     else if constexpr (std::is_same_v<T, Transform>) want = kKindTransform;
-    else static_assert(sizeof(T) == 0, "resolveAs knows GameObject, Component, Behaviour, Collider and Transform");
+    else if constexpr (std::is_same_v<T, Animator>) want = kKindAnimator;
+    else if constexpr (std::is_same_v<T, ParticleEffect>) want = kKindParticleEffect;
+    else static_assert(sizeof(T) == 0, "resolveAs knows GameObject, Component, Behaviour, Collider, Transform, "
+                                       "Animator and ParticleEffect");
     return (s->kinds & want) ? static_cast<T*>(s->object) : nullptr;
 }
 

@@ -515,20 +515,28 @@ bool takesPart(const Collider* c) { return c && c->body && c->body->inWorld && c
 
 // The collider behind a touch, if it still exists. Handlers may switch colliders off while
 // events go out; checking the id against the registry needs no cast of a stale pointer.
-Collider* still(ObjectId id, Object* seen) {
-    Object* now = resolveObject(id);
+Collider* still(const World& world, ObjectId id, Object* seen) {
+    Object* now = world.resolve(id);
     return now && now == seen ? static_cast<Collider*>(now) : nullptr;
 }
 
 void send(World& world, const Touch& t, HandlerBit triggerKind, HandlerBit contactKind) {
-    Collider* lo = still(t.lo, t.loObject);
-    Collider* hi = still(t.hi, t.hiObject);
+    const HandlerBit kind = t.trigger ? triggerKind : contactKind;
+    Collider* lo = still(world, t.lo, t.loObject);
+    Collider* hi = still(world, t.hi, t.hiObject);
+    if (!lo || !hi) return;
+    world.eventCounts.offered += 2;
+    // Most touches of a crowd reach no handler on either side (walkers brushing past each other,
+    // standing on the ground): those cost two bit tests.
+    if (!world.hasHandler(lo->gameObject(), kind) && !world.hasHandler(hi->gameObject(), kind)) return;
     if (!takesPart(lo) || !takesPart(hi)) return;
-    if (t.trigger) world.sendTrigger(lo->gameObject(), *hi, triggerKind);
-    else world.sendContact(lo->gameObject(), Contact{hi, &hi->gameObject(), t.point, t.normal}, contactKind);
-    lo = still(t.lo, t.loObject);
-    hi = still(t.hi, t.hiObject);
-    if (!takesPart(lo) || !takesPart(hi)) return;
+    if (world.hasHandler(lo->gameObject(), kind)) {
+        if (t.trigger) world.sendTrigger(lo->gameObject(), *hi, triggerKind);
+        else world.sendContact(lo->gameObject(), Contact{hi, &hi->gameObject(), t.point, t.normal}, contactKind);
+        lo = still(world, t.lo, t.loObject);
+        hi = still(world, t.hi, t.hiObject);
+        if (!takesPart(lo) || !takesPart(hi)) return;
+    }
     if (t.trigger) world.sendTrigger(hi->gameObject(), *lo, triggerKind);
     else world.sendContact(hi->gameObject(), Contact{lo, &lo->gameObject(), t.point, -t.normal}, contactKind);
 }

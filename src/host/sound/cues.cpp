@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "frame/components.h"
 #include "frame/services.h"
@@ -21,7 +23,7 @@ namespace {
 
 constexpr float kHearing = 30;  // metres from the hero beyond which cues are not heard
 
-bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool contains(std::string_view s, const char* part) { return s.find(part) != std::string_view::npos; }
 
 class SoundCues : public Subsystem {
 public:
@@ -29,7 +31,6 @@ public:
         states_.clear();
         whirrs_.clear();
         effects_.clear();
-        bursts_.clear();
     }
     int order() const override { return 60; }  // after the animators have moved on
 
@@ -40,17 +41,24 @@ public:
         if (!hero) return;  // menus have no world to hear
         listener_ = hero->transform().position();
         const double now = world.now();
-        for (const char* tag : {"Player", "Enemy", "Civilian", "Passenger"})
-            for (GameObject* o : world.findAllWithTag(tag)) character(*sound, *o, now);
+        // By index: a cue's listeners could switch an object off, which reorders its tag's list.
+        for (const char* tag : {"Player", "Enemy", "Civilian", "Passenger"}) {
+            const std::vector<GameObject*>& list = world.withTag(tag);
+            for (std::size_t i = 0; i < list.size(); ++i) character(*sound, world, *list[i], now);
+        }
         spinners(*sound, world);
         effects(*sound, world);
     }
 
 private:
+    // What a character was last seen doing, with its animator and controller found once.
     struct Seen {
         std::string state;
         double since = 0;
         int steps = 0;
+        float stride = 0;  // seconds between steps in this state; 0: a state without steps
+        ObjectId animator = 0, controller = 0;
+        std::size_t components = SIZE_MAX;  // the object's component count when they were found
     };
 
     float volumeAt(Vec3 at) const {
@@ -63,26 +71,37 @@ private:
         if (v > 0) sound.startCue(audio::clip(clip), v, false);
     }
 
-    void character(SoundSystem& sound, GameObject& o, double now) {
-        auto* animator = o.getComponent<Animator>();
-        if (!animator || !animator->enabled()) return;
-        const std::string state = animator->currentState();
+    template <class T> static ObjectId idOf(const T* c) { return c ? c->id() : 0; }
+
+    void character(SoundSystem& sound, World& world, GameObject& o, double now) {
         Seen& seen = states_[o.id()];
+        auto* animator = world.resolveAs<Animator>(seen.animator);
+        if (seen.components != o.components().size() || (seen.animator && !animator)) {
+            seen.components = o.components().size();
+            animator = o.getComponent<Animator>();
+            seen.animator = idOf(animator);
+            seen.controller = idOf(o.getComponent<CharacterController>());
+        }
+        if (!animator || !animator->enabled()) return;
+        const std::string_view state = animator->currentStateName();
         if (state != seen.state) {
             const bool first = seen.state.empty();
-            seen = {state, now, 0};
+            seen.state = state;
+            seen.since = now;
+            seen.steps = 0;
+            // Steps: a run lands a foot every 0.3 s, a walk every 0.5 s, on the ground only.
+            seen.stride = contains(state, "Run") ? 0.3f : contains(state, "Walk") ? 0.5f : 0;
             if (!first && (contains(state, "Hit") || state == "Death" || state == "Fall"))
                 play(sound, "hit", o.transform().position(), 1);
         }
-        // Steps: a run lands a foot every 0.3 s, a walk every 0.5 s, on the ground only.
-        const float stride = contains(state, "Run") ? 0.3f : contains(state, "Walk") ? 0.5f : 0;
-        if (stride <= 0) return;
-        if (auto* cc = o.getComponent<CharacterController>(); cc && !cc->isGrounded()) return;
-        const int steps = static_cast<int>((now - seen.since) / stride);
-        if (steps > seen.steps) {
-            seen.steps = steps;
-            play(sound, "footstep", o.transform().position(), o.compareTag("Player") ? 0.7f : 0.4f);
-        }
+        if (seen.stride <= 0) return;
+        const int steps = static_cast<int>((now - seen.since) / seen.stride);
+        if (steps <= seen.steps) return;
+        if (auto* cc = static_cast<CharacterController*>(world.resolveAs<Collider>(seen.controller));
+            cc && !cc->isGrounded())
+            return;
+        seen.steps = steps;
+        play(sound, "footstep", o.transform().position(), o.compareTag("Player") ? 0.7f : 0.4f);
     }
 
     void spinners(SoundSystem& sound, World& world) {
@@ -98,34 +117,50 @@ private:
         whirrs_ = std::move(still);
     }
 
+    // What an object's effect means, worked out once: the object's first effect speaks for it.
+    struct EffectSeen {
+        enum Kind { None, Explosion, Burst } kind = None;
+        ObjectId first = 0;  // the object's first particle effect
+        std::size_t components = SIZE_MAX;
+        bool was = false;    // an explosion's effect was playing
+        int plays = -1;      // a burst's plays when last seen; -1: not seen yet
+    };
+
     // An explosion: an effect with its own light going off, on an object named for it (muzzle
     // flashes and magic have lights of their own and sounds of their own). A struck prop: a loose
     // body (neither a Spinner nor a bullet, which burst on their own impacts) whose burst plays
-    // again; counted by plays, so a second blow while it flies lands too.
+    // again; counted by plays, so a second blow while it flies lands too. Only objects with an
+    // effect are looked at, from the world's list of them.
     void effects(SoundSystem& sound, World& world) {
-        auto visit = [&](auto& self, GameObject* o) -> void {
-            if (!o->activeInHierarchy()) return;
-            auto* p = o->getComponent<ParticleEffect>();
-            if (p && o->getComponent<Light>() && contains(o->name(), "Explosion")) {
-                const bool playing = p->isPlaying();
-                bool& was = effects_[o->id()];
-                if (playing && !was) play(sound, "explosion", o->transform().position(), 1);
-                was = playing;
-            } else if (p && o->getComponent<RigidBody>() && !o->compareTag("Spinner") && !o->compareTag("Bullet")) {
-                auto [seen, first] = bursts_.try_emplace(o->id(), p->timesPlayed());
-                if (!first && p->timesPlayed() != seen->second) play(sound, "hit", o->transform().position(), 1);
-                seen->second = p->timesPlayed();
+        const std::vector<ParticleEffect*>& list = world.particleEffects();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ParticleEffect* p = list[i];
+            GameObject& o = p->gameObject();
+            if (!o.activeInHierarchy()) continue;
+            EffectSeen& e = effects_[o.id()];
+            if (e.components != o.components().size()) {
+                e.components = o.components().size();
+                e.first = idOf(o.getComponent<ParticleEffect>());
+                e.kind = o.getComponent<Light>() && contains(o.name(), "Explosion") ? EffectSeen::Explosion
+                         : o.getComponent<RigidBody>()                              ? EffectSeen::Burst
+                                                                                    : EffectSeen::None;
             }
-            for (auto* c : o->children()) self(self, c);
-        };
-        for (auto* r : world.roots()) visit(visit, r);
+            if (e.first != p->id()) continue;
+            if (e.kind == EffectSeen::Explosion) {
+                const bool playing = p->isPlaying();
+                if (playing && !e.was) play(sound, "explosion", o.transform().position(), 1);
+                e.was = playing;
+            } else if (e.kind == EffectSeen::Burst && !o.compareTag("Spinner") && !o.compareTag("Bullet")) {
+                if (e.plays >= 0 && p->timesPlayed() != e.plays) play(sound, "hit", o.transform().position(), 1);
+                e.plays = p->timesPlayed();
+            }
+        }
     }
 
     Vec3 listener_{};
-    std::map<ObjectId, Seen> states_;
+    std::unordered_map<ObjectId, Seen> states_;
     std::map<ObjectId, int> whirrs_;
-    std::map<ObjectId, bool> effects_;
-    std::map<ObjectId, int> bursts_;
+    std::unordered_map<ObjectId, EffectSeen> effects_;
 };
 
 const bool kRegistered [[maybe_unused]] = registerSubsystem([] { return std::make_unique<SoundCues>(); });
