@@ -49,13 +49,16 @@ std::string toString(Vec3 v) {
 }
 
 Quat Quat::angleAxis(float deg, Vec3 axis) {
-    Vec3 n = axis.normalized();
+    const Vec3 n = axis.lengthSquared() == 1.0f ? axis : axis.normalized();
     float h = deg * kDegToRad * 0.5f;
     float s = std::sin(h);
     return Quat{n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
 
 Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
+    // A turn about the vertical alone (most of what walkers and vehicles ask for): the other two
+    // factors are the identity.
+    if (xDeg == 0 && zDeg == 0) return angleAxis(yDeg, Vec3::up()).normalized();
     // Z first, then X, then Y: q = qy * qx * qz.
     return (angleAxis(yDeg, Vec3::up()) * angleAxis(xDeg, Vec3::right()) * angleAxis(zDeg, Vec3::forward()))
         .normalized();

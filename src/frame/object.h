@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "frame/math.h"
@@ -42,7 +43,14 @@ public:
     Ref(const T* p) : id_(p ? p->id() : 0) {}
     Ref(const T& p) : id_(p.id()) {}
 
-    T* get() const { return id_ ? dynamic_cast<T*>(resolveObject(id_)) : nullptr; }
+    T* get() const {
+        Object* o = id_ ? resolveObject(id_) : nullptr;
+        if (!o) return nullptr;
+        // Most references name an object of exactly their own class (a behaviour's controller, its
+        // animator): that needs no walk through the class tree.
+        if (&typeid(*o) == &typeid(T)) return static_cast<T*>(o);
+        return dynamic_cast<T*>(o);
+    }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -83,3 +83,44 @@ TEST(SoundCues, APunchedParkedCarLandsWithAHitAndAPunchAtTheAirDoesNot) {
     EXPECT_EQ(engine.recorder().countSound("hit"), 1);
     EXPECT_EQ(time::scale(), 1.0f) << "the level goes on";
 }
+
+// Explosions are found among the world's effects as they come and go: one destroyed leaves the
+// others heard, each going off once per play, and an effect switched off with its object is not.
+TEST(SoundCues, ExplosionsAreHeardAsEffectsComeAndGo) {
+    host::Engine engine;
+    engine.spawn("Hero")->setTag(std::string(tags::Player));
+    auto explosion = [&](const char* name, Vec3 at) {
+        GameObject* o = engine.spawn(name);
+        o->transform().setPosition(at);
+        o->addComponent<Light>();
+        return o->addComponent<ParticleEffect>();
+    };
+    ParticleEffect* first = explosion("Explosion1", {1, 0, 0});
+    ParticleEffect* second = explosion("Explosion2", {2, 0, 0});
+    ParticleEffect* third = explosion("Explosion3", {3, 0, 0});
+    ParticleEffect* flash = explosion("MuzzleFlash", {1, 0, 0});  // a light of its own, not a boom
+    engine.frame();
+    engine.world().destroyNow(&first->gameObject());
+    third->play();
+    flash->play();
+    engine.frames(3);
+    EXPECT_EQ(engine.recorder().countSound("explosion"), 1);
+    second->play();
+    engine.frame();
+    EXPECT_EQ(engine.recorder().countSound("explosion"), 2);
+    third->stop();
+    engine.frame();
+    third->play();
+    engine.frame();
+    EXPECT_EQ(engine.recorder().countSound("explosion"), 3) << "played again";
+    GameObject& holder = second->gameObject();
+    second->stop();
+    holder.setActive(false);
+    second->play();
+    engine.frames(2);
+    EXPECT_EQ(engine.recorder().countSound("explosion"), 3) << "switched off";
+    engine.world().destroyNow(&flash->gameObject());  // moved into the first one's place
+    const std::vector<ParticleEffect*>& left = engine.world().particleEffects();
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), second) + std::count(left.begin(), left.end(), third), 2);
+}
