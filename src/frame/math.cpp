@@ -36,6 +36,7 @@ Vec3 slerp(Vec3 a, Vec3 b, float t) {
 float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 float wrapDegrees(float deg) {
+    if (deg >= 0.0f && deg < 360.0f) return deg;  // already there, as most angles are
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;

@@ -32,7 +32,9 @@ void HandlerList::remove(Behaviour* b) {
     items_[slot - 1] = nullptr;
     b->handlerSlots[which_] = 0;
     ++holes_;
-    if (walking_ == 0) sweep();
+    // Walks step over holes, so they are swept out only once they make up half the list: a scene
+    // of thousands going at once would otherwise sweep the whole list for each behaviour.
+    if (walking_ == 0 && holes_ * 2 > items_.size()) sweep();
 }
 
 void HandlerList::sweep() {
