@@ -234,3 +234,32 @@ TEST_F(Lifecycle, ManyDelayedCallsFireOnceEachInOrder) {
     EXPECT_EQ(p->calls, 3000 + 3);
     EXPECT_EQ(engine.world().pendingCalls(), 1u);  // the next repeat
 }
+
+// Behaviours switched off and on between frames keep the every-frame order they joined in: one
+// leaving leaves a gap the rest keep their places around, one coming back joins at the end.
+TEST_F(Lifecycle, EveryFrameOrderIsTheOrderOfJoiningAcrossSwitchesOffAndOn) {
+    std::vector<Probe*> p;
+    for (const char* label : {"a", "b", "c", "d", "e"}) {
+        p.push_back(engine.add<Probe>(engine.spawn(label), [&](Probe& x) { x.label = label; }));
+        if (p.size() == 4) engine.frame();  // e joins a frame later
+    }
+    auto frames = [] {
+        std::vector<std::string> out;
+        for (auto& j : journal())
+            if (j.ends_with(".frame")) out.push_back(j.substr(0, j.size() - 6));
+        return out;
+    };
+    p[4]->setEnabled(false);
+    p[1]->setEnabled(false);
+    engine.frame();
+    p[4]->setEnabled(true);
+    p[0]->setEnabled(false);
+    p[1]->setEnabled(true);
+    journal().clear();
+    engine.frame();
+    EXPECT_EQ(frames(), (std::vector<std::string>{"c", "d", "e", "b"}));
+    engine.world().destroyNow(&p[3]->gameObject());
+    journal().clear();
+    engine.frame();
+    EXPECT_EQ(frames(), (std::vector<std::string>{"c", "e", "b"}));
+}
