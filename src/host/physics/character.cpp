@@ -480,8 +480,9 @@ bool Physics::Impl::characterBoxHolds(const PhysicsBody& b) const {
 // alone for two steps would be moved to the tree of resting bodies, and every ray then walks two
 // trees that both span the whole crowd.
 void Physics::Impl::keepSameCharacterBox(PhysicsBody& b) {
-    btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
-    if (!proxy) return;
+    auto* proxy = static_cast<btDbvtProxy*>(b.bt->getBroadphaseHandle());
+    // Told so already since Bullet last moved bodies between its trees.
+    if (!proxy || proxy->stage == broadphase->m_stageCurrent) return;
     const btVector3 keptLo = proxy->m_aabbMin, keptHi = proxy->m_aabbMax;
     broadphase->setAabb(proxy, keptLo, keptHi, dispatcher.get());
 }
