@@ -155,8 +155,11 @@ struct Physics::Impl {
     // world, so worker threads may run them side by side.
     void gatherSolids(const btVector3& lo, const btVector3& hi, const btCollisionObject* self,
                       std::vector<btCollisionObject*>& out) const;
-    void castShapeAmong(const std::vector<btCollisionObject*>& among, const btConvexShape* shape,
-                        const btTransform& from, const btTransform& to,
+    // `among` holds only bodies the sweep may hit; `boxes`, when given, the exact box of each
+    // where it stands, lowest corner first, so that many sweeps among the same bodies work them
+    // out once.
+    void castShapeAmong(const std::vector<btCollisionObject*>& among, const btVector3* boxes,
+                        const btConvexShape* shape, const btTransform& from, const btTransform& to,
                         btCollisionWorld::ConvexResultCallback& cb) const;
     bool castRayAmong(const std::vector<btCollisionObject*>& among, const btVector3& from, const btVector3& to,
                       const BodyFilter& filter, RayResult& out) const;

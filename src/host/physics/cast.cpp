@@ -144,11 +144,16 @@ struct SweepWalk : btBroadphaseRayCallback {
     }
 
     bool consider(btCollisionObject* co) {
-        const btCollisionShape* s = co->getCollisionShape();
         // The broadphase boxes are padded; the exact box of the shape often shows there is
         // nothing to hit (the floor under a capsule that walks across it).
         btVector3 mn, mx;
-        s->getAabb(co->getWorldTransform(), mn, mx);
+        co->getCollisionShape()->getAabb(co->getWorldTransform(), mn, mx);
+        return consider(co, mn, mx);
+    }
+
+    // With the exact box of the shape where it stands.
+    bool consider(btCollisionObject* co, const btVector3& mn, const btVector3& mx) {
+        const btCollisionShape* s = co->getCollisionShape();
         constexpr float e = 1e-4f;
         if (sweptMin.x() > mx.x() + e || sweptMin.y() > mx.y() + e || sweptMin.z() > mx.z() + e ||
             sweptMax.x() < mn.x() - e || sweptMax.y() < mn.y() - e || sweptMax.z() < mn.z() - e)
@@ -285,12 +290,15 @@ void Physics::Impl::gatherSolids(const btVector3& lo, const btVector3& hi, const
     }
 }
 
-void Physics::Impl::castShapeAmong(const std::vector<btCollisionObject*>& among, const btConvexShape* shape,
-                                   const btTransform& from, const btTransform& to,
+void Physics::Impl::castShapeAmong(const std::vector<btCollisionObject*>& among, const btVector3* boxes,
+                                   const btConvexShape* shape, const btTransform& from, const btTransform& to,
                                    btCollisionWorld::ConvexResultCallback& cb) const {
+    // `among` holds only what the sweep may hit (see gatherSolids): the callback is not asked.
     SweepWalk walk(shape, from, to, cb);
-    for (btCollisionObject* co : among)
-        if (cb.needsCollision(co->getBroadphaseHandle())) walk.consider(co);
+    for (std::size_t i = 0; i < among.size(); ++i) {
+        if (boxes) walk.consider(among[i], boxes[2 * i], boxes[2 * i + 1]);
+        else walk.consider(among[i]);
+    }
 }
 
 bool Physics::Impl::castRayAmong(const std::vector<btCollisionObject*>& among, const btVector3& from,

@@ -88,8 +88,8 @@ struct SolidOnly : BodyFilter {
 class Mover {
 public:
     Mover(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc,
-          const std::vector<btCollisionObject*>& among)
-        : m_(m), b_(b), among_(among), shape_(static_cast<const btConvexShape*>(b.shape.get())),
+          const std::vector<btCollisionObject*>& among, const btVector3* boxes)
+        : m_(m), b_(b), among_(among), boxes_(boxes), shape_(static_cast<const btConvexShape*>(b.shape.get())),
           cosSlope_(std::cos(clamp(cc.slopeLimit, 0.0f, 90.0f) * kDegToRad)) {}
 
     // Moves from `from` towards `to`; returns where it stopped.
@@ -101,7 +101,7 @@ public:
         btTransform a(btQuaternion::getIdentity(), toBt(from));
         btTransform z(btQuaternion::getIdentity(), toBt(to));
         CapsuleSweep cb(a.getOrigin(), z.getOrigin(), b_.bt.get());
-        m_.castShapeAmong(among_, shape_, a, z, cb);
+        m_.castShapeAmong(among_, boxes_, shape_, a, z, cb);
         if (!cb.hasHit()) return to;
         hit.hit = true;
         hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
@@ -179,6 +179,7 @@ private:
     const Physics::Impl& m_;
     const PhysicsBody& b_;
     const std::vector<btCollisionObject*>& among_;
+    const btVector3* boxes_;
     const btConvexShape* shape_;
     float cosSlope_;
 };
@@ -204,22 +205,25 @@ struct MoveResult {
     bool boxHolds = true;  // its broadphase box still holds the capsule where it ended
     Hits hits;
     std::vector<btCollisionObject*> among;  // what the broadphase query found
+    std::vector<btVector3> boxes;           // their exact boxes, lowest corner first
 };
 
-// `grid`, when given, answers the query in place of Bullet's trees; `slack` widens the query by
-// how far walkers may have moved since the cells (or their broadphase boxes) last saw them.
-void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
-                 bool wasGrounded, float pad, const SolidGrid* grid, const btVector3& slack, MoveResult& out) {
+// Keep to the ground when walking down steps and slopes, but never on the way up.
+float snapOf(const CharacterController& cc, Vec3 motion, bool wasGrounded) {
+    return wasGrounded && motion.y <= 0 ? std::max(std::max(cc.stepOffset, 0.0f), 0.05f) : 0.0f;
+}
+
+// The one broadphase query of a move: what its sweeps may meet. `grid`, when given, answers it in
+// place of Bullet's trees; `slack` widens it by how far walkers may have moved since the cells
+// (or their broadphase boxes) last saw them.
+void gatherAround(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
+                  bool wasGrounded, float pad, const SolidGrid* grid, const btVector3& slack, MoveResult& out) {
     const Vec3 start = out.start;
     const Vec3 horizontal{motion.x, 0, motion.z};
-    const float vertical = motion.y;
-    const float stepOffset = std::max(cc.stepOffset, 0.0f);
-    // Keep to the ground when walking down steps and slopes, but never on the way up.
-    const float snap = wasGrounded && vertical <= 0 ? std::max(stepOffset, 0.05f) : 0.0f;
-
     auto* capsule = static_cast<const btCapsuleShape*>(b.shape.get());
     const float r = capsule->getRadius(), hh = capsule->getHalfHeight();
-    const float reach = horizontal.length() + std::fabs(vertical) + stepOffset + snap + 0.1f + pad;
+    const float reach = horizontal.length() + std::fabs(motion.y) + std::max(cc.stepOffset, 0.0f) +
+                        snapOf(cc, motion, wasGrounded) + 0.1f + pad;
     const btVector3 half(r + reach, hh + r + reach, r + reach);
     if (grid) {
         out.among.clear();
@@ -227,8 +231,27 @@ void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterCo
     } else {
         m.gatherSolids(toBt(start) - half - slack, toBt(start) + half + slack, b.bt.get(), out.among);
     }
+}
 
-    Mover mover(m, b, cc, out.among);
+// The move's sweeps against what `gatherAround` found, as they stand now.
+void sweepAmong(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
+                bool wasGrounded, MoveResult& out) {
+    const Vec3 start = out.start;
+    const Vec3 horizontal{motion.x, 0, motion.z};
+    const float vertical = motion.y;
+    const float stepOffset = std::max(cc.stepOffset, 0.0f);
+    const float snap = snapOf(cc, motion, wasGrounded);
+    auto* capsule = static_cast<const btCapsuleShape*>(b.shape.get());
+    const float r = capsule->getRadius(), hh = capsule->getHalfHeight();
+
+    // Nothing else moves while this move is worked out: the boxes of what it may meet hold for
+    // all its sweeps.
+    out.boxes.resize(2 * out.among.size());
+    for (std::size_t i = 0; i < out.among.size(); ++i) {
+        const btCollisionObject* co = out.among[i];
+        co->getCollisionShape()->getAabb(co->getWorldTransform(), out.boxes[2 * i], out.boxes[2 * i + 1]);
+    }
+    Mover mover(m, b, cc, out.among, out.boxes.data());
     Attempt best = mover.attempt(start, horizontal, vertical, 0, snap);
     const float feet = start.y - hh - r;
     // Worth trying to step only when what stopped it was met low enough to step onto.
@@ -247,6 +270,12 @@ void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterCo
     out.grounded = best.grounded;
     out.hits = best.hits;
     out.done = true;
+}
+
+void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
+                 bool wasGrounded, float pad, const SolidGrid* grid, const btVector3& slack, MoveResult& out) {
+    gatherAround(m, b, cc, motion, wasGrounded, pad, grid, slack, out);
+    sweepAmong(m, b, cc, motion, wasGrounded, out);
 }
 
 // Two upright capsules closer than their radii allow.
@@ -349,10 +378,12 @@ void Physics::Impl::resolveMoves() {
         bool near = false;    // it ends close enough to an earlier move to be in its way
         bool clash = false;   // as first worked out, it ends in the way of an earlier move
         bool redone = false;  // worked out again
+        bool placed = false;
     };
     const std::size_t n = moves.size();
     std::vector<Job> jobs(n);
     float pad = 0;
+    bool anyChild = false;
     for (std::size_t k = 0; k < n; ++k) {
         const MoveRequest& q = moves[k];
         auto* c = w ? w->resolveAs<Collider>(q.id) : nullptr;
@@ -360,6 +391,7 @@ void Physics::Impl::resolveMoves() {
         if (!b || !b->inWorld || !b->character || b->moveSlot != k + 1) continue;
         jobs[k] = {q.cc, b, q.motion, q.simple, q.cc->grounded_};
         pad = std::max(pad, q.motion.length());
+        anyChild = anyChild || q.cc->gameObject().parent();
     }
     // Kept from frame to frame, so that the moves' lists keep their storage. Only the game
     // thread resolves moves, one batch at a time.
@@ -424,10 +456,16 @@ void Physics::Impl::resolveMoves() {
 
     // In order. A move whose earlier neighbours all kept their first answer is in the way exactly
     // when it clashed; only the others are looked at again. Before one is worked out again, the
-    // moves before it are put where they ended. Walkers moved so far are at most `pad` across
-    // from where the cells have them, and anywhere up or down.
+    // earlier moves among what its sweeps meet are put where they ended: the sweeps see nothing
+    // else. Walkers moved so far are at most `pad` across from where the cells have them, and
+    // anywhere up or down.
     const btVector3 moved(pad, 1e30f, pad);
-    std::size_t placed = 0;
+    auto placeJob = [&](std::size_t e) {
+        Job& p = jobs[e];
+        if (!p.body || p.placed) return;
+        place(*this, *p.body, *p.cc, moveResults[e]);
+        p.placed = true;
+    };
     bool anyRedone = false;
     for (std::size_t k = 0; k < n; ++k) {
         Job& j = jobs[k];
@@ -443,13 +481,21 @@ void Physics::Impl::resolveMoves() {
             }
         }
         if (!look || !inTheWay(k)) continue;
-        for (; placed < k; ++placed)
-            if (jobs[placed].body) place(*this, *jobs[placed].body, *jobs[placed].cc, moveResults[placed]);
-        computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, 0, grid, moved, moveResults[k]);
+        MoveResult& r = moveResults[k];
+        gatherAround(*this, *j.body, *j.cc, j.motion, j.wasGrounded, 0, grid, moved, r);
+        for (const btCollisionObject* co : r.among)
+            if (const std::size_t e = earlierOf(co, k); e < n) placeJob(e);
+        sweepAmong(*this, *j.body, *j.cc, j.motion, j.wasGrounded, r);
         j.redone = anyRedone = true;
     }
-    for (; placed < n; ++placed)
-        if (jobs[placed].body) place(*this, *jobs[placed].body, *jobs[placed].cc, moveResults[placed]);
+    // Each move places only its own walker, so they are placed side by side; a walker carried by
+    // another's object would see it half moved, so then they go in order.
+    if (anyChild) {
+        for (std::size_t k = 0; k < n; ++k) placeJob(k);
+    } else {
+        workers().forEach(n, placeJob);
+        workers().rest();
+    }
     for (std::size_t k = 0; k < n; ++k) {
         const Job& j = jobs[k];
         if (!j.body) continue;

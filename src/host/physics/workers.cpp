@@ -5,10 +5,11 @@
 namespace sc::host {
 
 namespace {
-// Items are taken a few at a time: one atomic step per item would cost more than a short move.
-// A job of few items (runs of trigger volumes) is taken one at a time, so every thread gets some.
-constexpr std::size_t kChunk = 16;
-constexpr std::size_t kChunksPerThread = 8;
+// Items are taken a few at a time: every take is a step on a counter that all threads share,
+// which costs more than placing a walker. A job of few items (runs of trigger volumes) is taken
+// one at a time, so every thread gets some.
+constexpr std::size_t kChunk = 64;
+constexpr std::size_t kChunksPerThread = 4;
 // How many times a thread with nothing to do gives way before it goes to sleep.
 constexpr int kLookouts = 2000;
 }  // namespace

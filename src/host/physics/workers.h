@@ -45,11 +45,12 @@ private:
     const std::function<void(std::size_t)>* item_ = nullptr;
     std::size_t count_ = 0;
     std::size_t chunk_ = 1;  // items taken at a time
-    std::atomic<std::size_t> next_{0};
-    std::atomic<std::size_t> finished_{0};  // items of the current job done
+    // Apart, so that taking items and counting them done do not stall each other.
+    alignas(64) std::atomic<std::size_t> next_{0};
+    alignas(64) std::atomic<std::size_t> finished_{0};  // items of the current job done
     std::atomic<std::size_t> inside_{0};    // workers inside the current job
     std::atomic<std::uint64_t> job_{0};     // bumped for every job, so a worker takes each job once
-    std::size_t sleeping_ = 0;              // workers waiting on `wake_`
+    alignas(64) std::size_t sleeping_ = 0;              // workers waiting on `wake_`
     std::atomic<bool> resting_{false};
     bool waiting_ = false;                  // the caller waits on `done_`
     bool quit_ = false;
