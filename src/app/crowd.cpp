@@ -129,6 +129,7 @@ int runCrowdBench(const CrowdOptions& o) {
     CrowdScene scene = buildCrowd(engine, o.civilians);
     engine.frames(o.warmupFrames);
     if (physics) physics->resetPhaseTimes();
+    const host::World::EventCounts eventsBefore = engine.world().eventCounts;
     FrameTimes t = timeFrames(engine, 0, o.frames);
     std::printf("crowd N=%d brawlers=%d threads=%u frames=%d ms_per_frame=%.3f p95_ms=%.3f\n", scene.civilians,
                 scene.brawlers, physics ? physics->workerThreads() : 1u, o.frames, t.mean(), t.percentile(0.95));
@@ -145,6 +146,14 @@ int runCrowdBench(const CrowdOptions& o) {
                     "delivery=%.3f behaviours=%.3f rest=%.3f steps_per_frame=%.2f\n",
                     moves, triggers + simulation + touches, triggers, simulation, touches, delivery, behaviours, rest,
                     static_cast<double>(p.steps) / o.frames);
+        // Touch events a step: each side of each touch offered, those with a handler sent, and
+        // the handler calls they made.
+        const host::World::EventCounts& e = engine.world().eventCounts;
+        const double steps = std::max<double>(static_cast<double>(p.steps), 1);
+        std::printf("events per step: offered=%.0f sent=%.0f handled=%.0f\n",
+                    static_cast<double>(e.offered - eventsBefore.offered) / steps,
+                    static_cast<double>(e.sent - eventsBefore.sent) / steps,
+                    static_cast<double>(e.handled - eventsBefore.handled) / steps);
     }
     return 0;
 }

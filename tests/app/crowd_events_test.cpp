@@ -16,14 +16,14 @@ TEST(CrowdEvents, OnlyTheSidesWithAHandlerAreSent) {
     const host::World::EventCounts before = engine.world().eventCounts;
     engine.frames(60);
     const host::World::EventCounts& after = engine.world().eventCounts;
-    const auto offered = after.offered - before.offered, dispatched = after.dispatched - before.dispatched,
+    const auto offered = after.offered - before.offered, sent = after.sent - before.sent,
                handled = after.handled - before.handled;
     RecordProperty("offered", static_cast<int>(offered));
-    RecordProperty("dispatched", static_cast<int>(dispatched));
+    RecordProperty("sent", static_cast<int>(sent));
     // Every volume holds some walkers all the time; each volume has the one handler.
-    EXPECT_GE(dispatched, static_cast<std::uint64_t>(50 * scene.brawlers));
-    EXPECT_EQ(handled, dispatched);
+    EXPECT_GE(sent, static_cast<std::uint64_t>(50 * scene.brawlers));
+    EXPECT_EQ(handled, sent);
     // One side of each volume's touches, none of the walkers' contacts with the ground and each
     // other: well under half of what the physics offered.
-    EXPECT_LT(2 * dispatched, offered);
+    EXPECT_LT(2 * sent, offered);
 }

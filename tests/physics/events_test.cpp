@@ -217,7 +217,7 @@ TEST_F(Events, AHandlerAddedLaterHearsTheNextStep) {
     const auto before = engine.world().eventCounts;
     steps(2);
     EXPECT_GT(engine.world().eventCounts.offered, before.offered);
-    EXPECT_EQ(engine.world().eventCounts.dispatched, before.dispatched) << "nobody listens yet";
+    EXPECT_EQ(engine.world().eventCounts.sent, before.sent) << "nobody listens yet";
 
     auto* late = engine.add<HearsStay>(crate);
     auto* lateZone = engine.add<HearsStay>(zone);

@@ -580,7 +580,7 @@ private:
 
 void World::sendTrigger(GameObject& to, Collider& other, HandlerBit which) {
     if (!hasHandler(to, which) || !alive(&to) || !to.activeInHierarchy()) return;
-    ++eventCounts.dispatched;
+    ++eventCounts.sent;
     const Handlers handlers(to, which);
     const ObjectId otherId = other.id();
     handlers.each(*this, [&](Behaviour* b) {
@@ -595,7 +595,7 @@ void World::sendTrigger(GameObject& to, Collider& other, HandlerBit which) {
 
 void World::sendContact(GameObject& to, const Contact& c, HandlerBit which) {
     if (!hasHandler(to, which) || !alive(&to) || !to.activeInHierarchy()) return;
-    ++eventCounts.dispatched;
+    ++eventCounts.sent;
     const Handlers handlers(to, which);
     handlers.each(*this, [&](Behaviour* b) {
         ++eventCounts.handled;

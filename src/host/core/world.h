@@ -305,9 +305,9 @@ public:
     // have none (the ground under a crowd, the walkers in a detection volume): one bit test.
     bool hasHandler(const GameObject& to, HandlerBit which) const { return (to.handlerMask & which) != 0; }
     // Touch events as they go out: `offered` counts each side of each touch the physics found,
-    // `dispatched` those whose object has a handler for it, `handled` the handler calls made.
+    // `sent` those whose object has a handler for it, `handled` the handler calls made.
     struct EventCounts {
-        std::uint64_t offered = 0, dispatched = 0, handled = 0;
+        std::uint64_t offered = 0, sent = 0, handled = 0;
     };
     EventCounts eventCounts;
     // Calls the parameterless method `name` on every behaviour of the object that has it.
