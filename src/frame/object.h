@@ -225,13 +225,15 @@ public:
     const void* source = nullptr;
 
 private:
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // The flags first, beside the id and the handler mask: events and lookups test them for
+    // thousands of objects a step, and then need only the object's first cache line.
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;
     bool keepAcrossLoads_ = false;
+    std::string name_;
+    std::string tag_ = "Untagged";
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
