@@ -19,7 +19,7 @@ Vec3 slerp(Vec3 a, Vec3 b, float t) {
     if (la < 1e-12f || lb < 1e-12f) return lerp(a, b, t);
     Vec3 ua = a / la, ub = b / lb;
     float c = clamp(dot(ua, ub), -1.0f, 1.0f);
-    float angle = std::acos(c);
+    float angle = c == 1.0f ? 0.0f : std::acos(c);  // the same direction, as upright turns are
     if (angle < 1e-5f) return lerp(ua, ub, t).normalized() * len;
     Vec3 dir;
     if (kPi - angle < 1e-5f) {
@@ -111,6 +111,13 @@ Quat Quat::normalized() const {
     return {x / l, y / l, z / l, w / l};
 }
 
+namespace {
+// Upright things have no pitch or roll: those angles come out as zeros (of their own sign)
+// without a call into the maths library.
+float asinOrZero(float s) { return s == 0 ? s : std::asin(s); }
+float atan2OrZero(float y, float x) { return y == 0 && x > 0 ? y : std::atan2(y, x); }
+}  // namespace
+
 Vec3 Quat::eulerAngles() const {
     // Inverse of euler(): q = qy * qx * qz.
     Quat q = normalized();
@@ -121,9 +128,9 @@ Vec3 Quat::eulerAngles() const {
         yr = 2.0f * std::atan2(q.y, q.w);
         zr = 0;
     } else {
-        xr = std::asin(sinX);
+        xr = asinOrZero(sinX);
         yr = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-        zr = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+        zr = atan2OrZero(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
     }
     return {wrapDegrees(xr * kRadToDeg), wrapDegrees(yr * kRadToDeg), wrapDegrees(zr * kRadToDeg)};
 }
