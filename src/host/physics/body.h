@@ -138,6 +138,12 @@ struct Physics::Impl {
     void promote(PhysicsBody& b);
     btTransform bodyTransform(const PhysicsBody& b, Vec3 pos, Quat rot) const;
     void syncFromObjects();
+    // Per body (by slot), filled side by side on the workers where there are many: whether its
+    // object moved, and the box of its shape where it stands.
+    std::vector<char> bodyMoved;
+    std::vector<btVector3> bodyBoxes;
+    static constexpr std::size_t kManyBodies = 256;
+    void fillBodyBoxes();
     void syncForQuery();
     void writeBack();
     std::vector<Touch> gatherTouches();

@@ -571,18 +571,16 @@ void Physics::Impl::keepCharacterBox(PhysicsBody& b, const btVector3& ahead, con
 // Every solid body with its box: a walker's own capsule box (its broadphase box is kept wider),
 // Bullet's box for the rest; and apart, the bodies that walkers pair with in Bullet's world.
 void Physics::Impl::fillSolidGrid() {
+    fillBodyBoxes();
     solidGrid.clear();
     pairGrid.clear();
-    for (const auto& bp : bodies) {
-        PhysicsBody& b = *bp;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        PhysicsBody& b = *bodies[i];
         if (!b.inWorld || !b.bt) continue;
         const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
         if (!proxy) continue;
         if (b.character) {
-            if (!b.collider) continue;
-            btVector3 mn, mx;
-            b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
-            solidGrid.add(b.bt.get(), mn, mx);
+            if (b.collider) solidGrid.add(b.bt.get(), bodyBoxes[2 * i], bodyBoxes[2 * i + 1]);
             continue;
         }
         if (b.collider && !b.trigger) solidGrid.add(b.bt.get(), proxy->m_aabbMin, proxy->m_aabbMax);

@@ -64,11 +64,13 @@ void Physics::Impl::makeWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    // Controllers move every frame and their sweeps walk these trees thousands of times a
-    // second; rebalancing a fifth of each every step keeps those walks short. Bodies that stop
+    // Controllers move every frame and rays walk these trees thousands of times a second;
+    // rebalancing part of each every step keeps those walks short. The tree of moving bodies
+    // holds a whole crowd, whose walkers also put their leaves anew as they walk: a twelfth of it
+    // a step keeps rays as quick as a fifth did, at less than half the cost. Bodies that stop
     // moving settle into the second tree, which would otherwise keep the shape it got from
     // one-by-one insertion.
-    broadphase->m_dupdates = 20;
+    broadphase->m_dupdates = 8;
     broadphase->m_fupdates = 20;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -406,14 +408,28 @@ void Physics::Impl::promote(PhysicsBody& b) {
 
 void Physics::Impl::syncFromObjects() {
     flush();
+    // Finding the bodies whose objects moved only reads placements: a crowd's thousands are
+    // looked at side by side, and then brought in line in their own order.
+    const std::size_t n = bodies.size();
+    bodyMoved.assign(n, 0);
+    auto look = [&](std::size_t i) {
+        const PhysicsBody& b = *bodies[i];
+        if (!b.inWorld) return;
+        const Transform& t = b.gameObject->transform();
+        bodyMoved[i] = !(t.position() == b.placedPos && t.rotation() == b.placedRot);
+    };
+    if (n >= kManyBodies) {
+        workers().forEach(n, look);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) look(i);
+    }
     // Promotion re-adds bodies, which never changes the list; index loop for clarity.
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!bodyMoved[i]) continue;
         PhysicsBody& b = *bodies[i];
-        if (!b.inWorld) continue;
         const Transform& t = b.gameObject->transform();
         Vec3 p = t.position();
         Quat q = t.rotation();
-        if (p == b.placedPos && q == b.placedRot) continue;
         b.placedPos = p;
         b.placedRot = q;
         btTransform wt = bodyTransform(b, p, q);
@@ -452,6 +468,20 @@ void Physics::Impl::writeBack() {
         b.placedPos = t.position();
         b.placedRot = t.rotation();
         world->updateSingleAabb(b.bt.get());
+    }
+}
+
+void Physics::Impl::fillBodyBoxes() {
+    const std::size_t n = bodies.size();
+    bodyBoxes.resize(2 * n);
+    auto box = [&](std::size_t i) {
+        const PhysicsBody& b = *bodies[i];
+        if (b.inWorld && b.bt) b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), bodyBoxes[2 * i], bodyBoxes[2 * i + 1]);
+    };
+    if (n >= kManyBodies) {
+        workers().forEach(n, box);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) box(i);
     }
 }
 

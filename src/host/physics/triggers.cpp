@@ -314,14 +314,13 @@ void Physics::Impl::touchesOf(const PhysicsBody& t, TriggerFinds& out, const Sol
 // Every body with a collider that a trigger volume may meet, each with the box of its shape where
 // it stands (the trees hold broadphase boxes, which walkers keep wider).
 void Physics::Impl::fillTriggerGrid() {
+    fillBodyBoxes();
     triggerGrid.clear();
-    for (const auto& bp : bodies) {
-        const PhysicsBody& b = *bp;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const PhysicsBody& b = *bodies[i];
         if (!b.inWorld || !b.collider || !b.bt) continue;
         if (!b.triggerLeaf && !b.bt->getBroadphaseHandle()) continue;
-        btVector3 mn, mx;
-        b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
-        triggerGrid.add(b.bt.get(), mn, mx);
+        triggerGrid.add(b.bt.get(), bodyBoxes[2 * i], bodyBoxes[2 * i + 1]);
     }
     triggerGrid.build();
 }
