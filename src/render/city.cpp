@@ -243,4 +243,39 @@ void buildCity(const CityInput& in, MeshData& mesh, CityLayout& layout) {
     if (!in.walls.empty()) skyline(mesh, in);
 }
 
+MeshData splitFlatQuad(const std::vector<Vertex>& quad, Vec3 lo, Vec3 hi, float cell) {
+    MeshData out;
+    if (quad.size() != 6 || cell <= 0) {
+        out.vertices = quad;
+        return out;
+    }
+    float x0 = quad[0].px, x1 = x0, z0 = quad[0].pz, z1 = z0;
+    for (const Vertex& v : quad) x0 = std::min(x0, v.px), x1 = std::max(x1, v.px), z0 = std::min(z0, v.pz), z1 = std::max(z1, v.pz);
+    // The cuts along one axis: the quad's edges, and even steps of at most `cell` over the
+    // part of [a, b] inside it.
+    auto cuts = [cell](float e0, float e1, float a, float b) {
+        std::vector<float> at{e0};
+        a = std::clamp(a, e0, e1), b = std::clamp(b, e0, e1);
+        const int n = std::max(1, static_cast<int>(std::ceil((b - a) / cell)));
+        for (int i = 0; i <= n; ++i) at.push_back(i == n ? b : a + (b - a) * static_cast<float>(i) / static_cast<float>(n));
+        at.push_back(e1);
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        return at;
+    };
+    const std::vector<float> xs = cuts(x0, x1, lo.x, hi.x), zs = cuts(z0, z1, lo.z, hi.z);
+    const float mx = (x0 + x1) / 2, mz = (z0 + z1) / 2;
+    out.vertices.reserve((xs.size() - 1) * (zs.size() - 1) * 6);
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+        for (std::size_t j = 0; j + 1 < zs.size(); ++j)
+            for (const Vertex& v : quad) {
+                // Each corner of the quad goes to the same corner of the piece: the order of
+                // the corners, and so the winding, stays as it was.
+                Vertex p = v;
+                p.px = v.px < mx ? xs[i] : xs[i + 1];
+                p.pz = v.pz < mz ? zs[j] : zs[j + 1];
+                out.vertices.push_back(p);
+            }
+    return out;
+}
+
 }  // namespace sc::render

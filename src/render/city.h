@@ -44,7 +44,14 @@ struct CityLayout {
 // The street centre lines: halfway between neighbouring rows of blocks.
 std::vector<float> streetLines(std::vector<float> blockCentres, float halfExtent);
 
-// Appends the whole dressed city to `mesh`, and says where its streets and lamps are.
+// Appends the whole dressed city to `mesh`, and says where its streets and lamps are. Its first
+// piece (six vertices) is the road surface, one flat quad.
 void buildCity(const CityInput& in, MeshData& mesh, CityLayout& layout);
+
+// A flat quad lying along x and z (six vertices, as buildCity's road) cut into pieces at most
+// `cell` across over the part between `lo` and `hi` (the playing area) and into wide strips
+// beyond it, each piece wound as the quad was, together covering just what it covered. A light
+// of the fights then costs only the few pieces it reaches, not the whole road to the horizon.
+MeshData splitFlatQuad(const std::vector<Vertex>& quad, Vec3 lo, Vec3 hi, float cell);
 
 }  // namespace sc::render

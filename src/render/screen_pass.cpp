@@ -250,6 +250,10 @@ ScreenPass::ScreenPass(const std::string& contentDir, std::string& error) {
 ScreenPass::~ScreenPass() {
     for (auto& [kind, prog] : programs_)
         if (prog.id) glDeleteProgram(prog.id);
+    if (vignette_) glDeleteProgram(vignette_);
+    if (atlas_) glDeleteTextures(1, &atlas_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
 const ScreenPass::Program* ScreenPass::program(int kind, std::string& error) {

@@ -551,6 +551,7 @@ void WorldPass::ensureCity(host::World& world) {
     cityShadowValid_ = false;
     cityObjects_.clear();
     cityTiles_.clear();
+    roadTiles_.clear();
     cityLayout_ = {};
     auto drop = [](GpuMesh& g) {
         if (g.vbo) glDeleteBuffers(1, &g.vbo);
@@ -582,9 +583,13 @@ void WorldPass::ensureCity(host::World& world) {
     MeshData mesh;
     buildCity(in, mesh, cityLayout_);
     // The road surface is the first piece: it is drawn apart so that craters can be cut in it.
-    MeshData road;
-    road.vertices.assign(mesh.vertices.begin(), mesh.vertices.begin() + 6);
+    // It is cut in pieces over the playing area, so that a light there shades only what it
+    // reaches and the rest is skipped when out of view.
+    const std::vector<Vertex> quad(mesh.vertices.begin(), mesh.vertices.begin() + 6);
     mesh.vertices.erase(mesh.vertices.begin(), mesh.vertices.begin() + 6);
+    const Vec3 half = in.ground.size * 0.5f;
+    MeshData road = splitFlatQuad(quad, in.ground.center - half, in.ground.center + half, kCityTile);
+    roadTiles_ = tile(road, kCityTile);
     ground_ = upload(road);
     cityTiles_ = tile(mesh, kCityTile);
     city_ = upload(mesh);
@@ -966,16 +971,27 @@ void WorldPass::drawSky(Frame& f) {
     glDepthFunc(GL_LESS);
 }
 
+void WorldPass::drawRoad(const Frame& f) {
+    std::vector<const MeshTile*> dark, lit;
+    for (const MeshTile* t : visibleTiles(roadTiles_, f.viewProj, f.camPos)) (f.lightsReach(t->lo, t->hi) ? lit : dark).push_back(t);
+    for (bool lights : {false, true}) {
+        const auto& tiles = lights ? lit : dark;
+        if (tiles.empty()) continue;
+        useLit(Surface::Road, f, lights);
+        drawTiles(ground_, tiles, kAllSurfaces);
+    }
+}
+
 void WorldPass::drawCraters(Frame& f) {
     // The road, with each crater cut out of it through the stencil, and the crater's bowl
     // showing through the hole.
     const float street = street_;
     const bool lights = !f.lights.empty();
-    useLit(Surface::Road, f, lights);
     if (f.craters.empty()) {
-        drawMesh(ground_, Mat4::identity(), Color::white());
+        drawRoad(f);
         return;
     }
+    useLit(Surface::Road, f, lights);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 1, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
@@ -989,7 +1005,7 @@ void WorldPass::drawCraters(Frame& f) {
     glDepthMask(GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 1, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    drawMesh(ground_, Mat4::identity(), Color::white());
+    drawRoad(f);
     useLit(Surface::Plain, f, lights);
     glStencilFunc(GL_EQUAL, 1, 0xff);
     for (auto& c : f.craters) {

@@ -99,6 +99,7 @@ private:
     void scenePass(Frame& f, bool depthOnly);
     void drawSky(Frame& f);
     void drawCraters(Frame& f);
+    void drawRoad(const Frame& f);
     void drawEffects(Frame& f);
     void drawFlash(host::World& world, int width, int height);
 
@@ -163,7 +164,7 @@ private:
     std::string cityScene_;
     std::size_t citySignature_ = 0;
     GpuMesh city_, ground_;
-    std::vector<MeshTile> cityTiles_;
+    std::vector<MeshTile> cityTiles_, roadTiles_;
     CityLayout cityLayout_;
     float street_ = 0;  // height of the road surface
     std::vector<ObjectId> cityObjects_;  // drawn as part of the city, not as shapes

@@ -366,5 +366,65 @@ TEST(City, StreetsRunHalfwayBetweenRowsOfBlocksAlsoAcrossAnOpenSquare) {
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(lines[i], expected[i], 1e-3f);
 }
 
+// The road is drawn in pieces: together they must cover just what the one quad covered (no
+// gap to see the sky through, no overlap to shade twice), each facing up as the quad did (or
+// culling hides it), and be small over the playing area, where the lights are.
+TEST(City, TheRoadInPiecesCoversTheSameGroundWoundTheSameWay) {
+    CityInput in;
+    in.ground = {{10, -0.5f, -30}, {120, 1, 90}};
+    MeshData mesh;
+    CityLayout layout;
+    buildCity(in, mesh, layout);
+    ASSERT_GE(mesh.vertices.size(), 6u);
+    const std::vector<Vertex> quad(mesh.vertices.begin(), mesh.vertices.begin() + 6);
+    auto upward = [](const Vertex* v) {  // twice the area, signed by the way the triangle faces
+        const float ax = v[1].px - v[0].px, az = v[1].pz - v[0].pz, bx = v[2].px - v[0].px, bz = v[2].pz - v[0].pz;
+        return az * bx - ax * bz;
+    };
+    float quadArea = 0;
+    for (std::size_t t = 0; t < 6; t += 3) quadArea += upward(&quad[t]);
+    const Vec3 lo = in.ground.center - in.ground.size * 0.5f, hi = in.ground.center + in.ground.size * 0.5f;
+    struct Case {
+        const char* name;
+        Vec3 lo, hi;
+        float cell;
+        int inside;  // pieces within the area
+    };
+    const Case cases[] = {
+        {"the playing area in 20 m pieces", lo, hi, 20, 6 * 5},
+        {"a cell that does not divide it evenly", lo, hi, 17, 8 * 6},
+        {"an area reaching past the quad", lo - Vec3{2000, 0, 2000}, hi, 150, 4 * 4},
+        {"an area outside the quad: the quad as it was", {5000, 0, 5000}, {5100, 0, 5100}, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshData road = splitFlatQuad(quad, c.lo, c.hi, c.cell);
+        ASSERT_EQ(road.vertices.size() % 6, 0u);
+        float area = 0;
+        for (std::size_t t = 0; t < road.vertices.size(); t += 3) {
+            const float a = upward(&road.vertices[t]);
+            ASSERT_GT(a * quadArea, 0) << "triangle " << t / 3 << " is wound the other way";
+            area += a;
+            for (std::size_t k = t; k < t + 3; ++k) ASSERT_EQ(road.vertices[k].py, quad[0].py);
+        }
+        EXPECT_NEAR(area, quadArea, std::fabs(quadArea) * 1e-5f);
+        // Overlapping pieces would add up to more than the quad; a piece over the playing area
+        // is no wider than the cell.
+        int inside = 0;
+        for (std::size_t q = 0; q < road.vertices.size(); q += 6) {
+            float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+            for (std::size_t k = q; k < q + 6; ++k) {
+                x0 = std::min(x0, road.vertices[k].px), x1 = std::max(x1, road.vertices[k].px);
+                z0 = std::min(z0, road.vertices[k].pz), z1 = std::max(z1, road.vertices[k].pz);
+            }
+            if (x0 >= c.lo.x && x1 <= c.hi.x && z0 >= c.lo.z && z1 <= c.hi.z) {
+                ++inside;
+                EXPECT_LE(std::max(x1 - x0, z1 - z0), c.cell * 1.0001f);
+            }
+        }
+        EXPECT_EQ(inside, c.inside);
+    }
+}
+
 }  // namespace
 }  // namespace sc::render
