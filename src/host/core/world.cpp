@@ -536,7 +536,6 @@ void World::runDueRoutines() {
 
 // ---- events
 
-
 namespace {
 
 // The behaviours of an object that handle one kind of event, found by their slots rather than
