@@ -571,6 +571,34 @@ void send(World& world, const Touch& t, HandlerBit triggerKind, HandlerBit conta
     else world.sendContact(hi->gameObject(), Contact{lo, &lo->gameObject(), t.point, -t.normal}, contactKind);
 }
 
+// A big crowd's touches name colliders all over memory, and each event reads both colliders
+// and their objects: those of the touches a little ahead are fetched meanwhile, the objects only
+// once the slots say the colliders still exist.
+class FetchAhead {
+public:
+    FetchAhead(const World& world, const std::vector<Touch>& touches) : world_(world), touches_(touches) {}
+    void upTo(std::size_t i) {
+        for (; colliders_ < std::min(i + 2 * kAhead, touches_.size()); ++colliders_) {
+            const Touch& t = touches_[colliders_];
+            __builtin_prefetch(objects::slotOf(t.lo));
+            __builtin_prefetch(objects::slotOf(t.hi));
+            __builtin_prefetch(t.loObject);
+            __builtin_prefetch(t.hiObject);
+        }
+        for (; objects_ < std::min(i + kAhead, touches_.size()); ++objects_) {
+            const Touch& t = touches_[objects_];
+            if (Collider* c = still(world_, t.lo, t.loObject)) __builtin_prefetch(&c->gameObject());
+            if (Collider* c = still(world_, t.hi, t.hiObject)) __builtin_prefetch(&c->gameObject());
+        }
+    }
+
+private:
+    static constexpr std::size_t kAhead = 8;
+    const World& world_;
+    const std::vector<Touch>& touches_;
+    std::size_t colliders_ = 0, objects_ = 0;
+};
+
 }  // namespace
 
 void Physics::Impl::deliver(World& world, std::vector<Touch> now) {
@@ -579,7 +607,9 @@ void Physics::Impl::deliver(World& world, std::vector<Touch> now) {
     touching = now;  // handlers that switch colliders off purge from here
     std::size_t i = 0, j = 0;
     std::vector<const Touch*> ended;
+    FetchAhead ahead(world, now);
     while (i < now.size() || j < before.size()) {
+        ahead.upTo(i);
         if (j == before.size() || (i < now.size() && now[i] < before[j])) {
             send(world, now[i++], kTriggerEntered, kContactBegins);
         } else if (i == now.size() || before[j] < now[i]) {
