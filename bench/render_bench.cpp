@@ -58,8 +58,9 @@ struct Window {
 };
 
 // Arguments: width, height, multisampling samples, shadow map size, most pixels of the 3D picture;
-// -1 in the last three keeps the game's default.
-void BM_DrawLevel10(benchmark::State& state) {
+// -1 in the last three keeps the game's default. `redrawCityShadow` draws the city's part of the
+// sun's map afresh every frame, as on the frames when the sun's box steps on.
+void drawLevel10(benchmark::State& state, bool redrawCityShadow) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Window win(w, h);
     if (!win.gl) {
@@ -90,6 +91,7 @@ void BM_DrawLevel10(benchmark::State& state) {
     const long cityShadows = renderer.worldPass().cityShadowDraws();
     for (auto _ : state) {
         engine.frame();
+        if (redrawCityShadow) renderer.worldPass().forgetCityShadow();
         const double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const auto t0 = std::chrono::steady_clock::now();
         renderer.draw(engine, w, h);
@@ -114,6 +116,8 @@ void BM_DrawLevel10(benchmark::State& state) {
     state.counters["cityShadow"] = benchmark::Counter(static_cast<double>(renderer.worldPass().cityShadowDraws() - cityShadows),
                                                       benchmark::Counter::kAvgIterations);
 }
+void BM_DrawLevel10(benchmark::State& state) { drawLevel10(state, false); }
+void BM_DrawLevel10CityShadowRedrawn(benchmark::State& state) { drawLevel10(state, true); }
 BENCHMARK(BM_DrawLevel10)
     ->ArgNames({"w", "h", "msaa", "shadow", "pixels"})
     ->Args({1280, 720, -1, -1, -1})  // default
@@ -127,6 +131,12 @@ BENCHMARK(BM_DrawLevel10)
     ->Args({1920, 1080, 2, 1024, 960 * 540})
     ->Args({1920, 1080, 4, 0, 1280 * 720})
     ->Args({1920, 1080, 0, 0, 1280 * 720})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK(BM_DrawLevel10CityShadowRedrawn)
+    ->ArgNames({"w", "h", "msaa", "shadow", "pixels"})
+    ->Args({1920, 1080, -1, -1, -1})  // default
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);

@@ -422,6 +422,17 @@ void makeDepthTarget(GLuint& tex, GLuint& fbo, int size, bool compared) {
 
 void WorldPass::setQuality(Quality q) { quality_ = q; }
 
+std::vector<float> WorldPass::shadowMapDepths() {
+    if (!shadowFbo_ || shadowBuilt_ <= 0) return {};
+    const int n = shadowBuilt_;
+    std::vector<float> depths(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, n, n, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return depths;
+}
+
 GpuMesh WorldPass::upload(const MeshData& data, GLenum usage) {
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);

@@ -82,6 +82,11 @@ public:
     long lastDrawCalls() const { return drawCalls_; }
     // How many times the city's part of the sun's map has been drawn since the pass was made.
     long cityShadowDraws() const { return cityShadowDraws_; }
+    // The next frame draws the city's part of the sun's map afresh rather than from its copy.
+    void forgetCityShadow() { cityShadowValid_ = false; }
+    // The depths of the sun's map as the last frame left it, row by row from 0 (near) to 1;
+    // empty without shadows. Reads the GL back, so only for tests.
+    std::vector<float> shadowMapDepths();
 
 private:
     struct Shape;
