@@ -875,15 +875,21 @@ void WorldPass::drawTiles(const GpuMesh& m, const std::vector<const MeshTile*>& 
         glUniform3f(u.emissive, 0, 0, 0);
     }
     glBindVertexArray(m.vao);
+    // All in one call: the GL checks its state once rather than once a tile.
     const auto s = static_cast<std::size_t>(surface);
+    firsts_.clear();
+    counts_.clear();
     for (const MeshTile* t : tiles) {
         const GLint first = surface == kAllSurfaces ? t->first : t->at[s];
         const GLsizei count = surface == kAllSurfaces ? t->count : t->at[s + 1] - t->at[s];
         if (count <= 0) continue;
-        glDrawArrays(GL_TRIANGLES, first, count);
-        ++drawCalls_;
+        firsts_.push_back(first);
+        counts_.push_back(count);
         triangles_ += count / 3;
     }
+    if (firsts_.empty()) return;
+    glMultiDrawArrays(GL_TRIANGLES, firsts_.data(), counts_.data(), static_cast<GLsizei>(firsts_.size()));
+    ++drawCalls_;
 }
 
 // What moves (figures, shapes) and, for the camera, the city; the sun's map has the city already.

@@ -188,6 +188,8 @@ private:
     double lastNow_ = 0;
 
     long triangles_ = 0, drawCalls_ = 0;
+    std::vector<GLint> firsts_;    // the pieces of one drawTiles call
+    std::vector<GLsizei> counts_;
     GLint maxSamples_ = 0;
 };
 
