@@ -45,6 +45,11 @@ float dampingFor(float drag, float step) {
 }
 
 
+// The share of the moving bodies' tree, in hundredths, that Bullet puts anew each step: a
+// twelfth, but no more than about 800 leaves, whose cost grows with the depth of the tree too.
+// Walkers of a huge crowd put their own leaves anew often enough.
+int rebalanceShare(int leaves) { return std::clamp(80000 / std::max(leaves, 1), 1, 8); }
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------ Impl
@@ -67,10 +72,10 @@ void Physics::Impl::makeWorld() {
     // Controllers move every frame and rays walk these trees thousands of times a second;
     // rebalancing part of each every step keeps those walks short. The tree of moving bodies
     // holds a whole crowd, whose walkers also put their leaves anew as they walk: a twelfth of it
-    // a step keeps rays as quick as a fifth did, at less than half the cost. Bodies that stop
-    // moving settle into the second tree, which would otherwise keep the shape it got from
-    // one-by-one insertion.
-    broadphase->m_dupdates = 8;
+    // a step keeps rays as quick as a fifth did, at less than half the cost (see rebalanceShare).
+    // Bodies that stop moving settle into the second tree, which would otherwise keep the shape
+    // it got from one-by-one insertion.
+    broadphase->m_dupdates = rebalanceShare(0);
     broadphase->m_fupdates = 20;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -520,22 +525,51 @@ std::vector<Touch> Physics::Impl::gatherTouches() {
         t.trigger = a->trigger || b->trigger;
         out.push_back(t);
     }
-    out.insert(out.end(), characterHits.begin(), characterHits.end());
-    out.insert(out.end(), triggerTouches.begin(), triggerTouches.end());
-    // In pair order, the first seen of each pair kept. A crowd has tens of thousands of touches:
-    // their keys with their places sort faster than the touches themselves.
+    // In pair order, the first seen of each pair kept: Bullet's, then the controllers', then the
+    // trigger volumes'. A crowd has tens of thousands of touches: their keys with their places
+    // sort faster than the touches themselves, which are then copied once, in runs side by side.
+    const Touch* sources[3] = {out.data(), characterHits.data(), triggerTouches.data()};
+    const std::size_t firstOf[4] = {0, out.size(), out.size() + characterHits.size(),
+                                    out.size() + characterHits.size() + triggerTouches.size()};
+    auto touchAt = [&](std::size_t at) -> const Touch& {
+        const int s = at < firstOf[1] ? 0 : at < firstOf[2] ? 1 : 2;
+        return sources[s][at - firstOf[s]];
+    };
     struct Key {
         ObjectId lo, hi;
         std::uint32_t at;
         bool operator<(const Key& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
     };
-    std::vector<Key> keys(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) keys[i] = {out[i].lo, out[i].hi, static_cast<std::uint32_t>(i)};
+    const std::size_t total = firstOf[3];
+    std::vector<Key> keys(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const Touch& t = touchAt(i);
+        keys[i] = {t.lo, t.hi, static_cast<std::uint32_t>(i)};
+    }
     sortStably(keys, workers());
-    std::vector<Touch> sorted;
-    sorted.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (i == 0 || keys[i].lo != keys[i - 1].lo || keys[i].hi != keys[i - 1].hi) sorted.push_back(out[keys[i].at]);
+    auto kept = [&](std::size_t i) { return i == 0 || keys[i].lo != keys[i - 1].lo || keys[i].hi != keys[i - 1].hi; };
+    constexpr std::size_t kRun = 512;
+    const std::size_t runs = (total + kRun - 1) / kRun;
+    std::vector<std::size_t> runStart(runs + 1, 0);
+    auto runRange = [&](std::size_t r) { return std::pair{r * kRun, std::min(total, (r + 1) * kRun)}; };
+    auto countRun = [&](std::size_t r) {
+        const auto [from, to] = runRange(r);
+        std::size_t c = 0;
+        for (std::size_t i = from; i < to; ++i) c += kept(i);
+        runStart[r + 1] = c;
+    };
+    if (runs > 1) workers().forEach(runs, countRun);
+    else if (runs == 1) countRun(0);
+    for (std::size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r];
+    std::vector<Touch> sorted(runStart[runs]);
+    auto copyRun = [&](std::size_t r) {
+        const auto [from, to] = runRange(r);
+        std::size_t at = runStart[r];
+        for (std::size_t i = from; i < to; ++i)
+            if (kept(i)) sorted[at++] = touchAt(keys[i].at);
+    };
+    if (runs > 1) workers().forEach(runs, copyRun);
+    else if (runs == 1) copyRun(0);
     return sorted;
 }
 
@@ -689,6 +723,7 @@ void Physics::physicsStep(World& world, float step) {
     m.gatherTriggerTouches(m.triggerTouches);
     phases.triggers += m.phaseSince(start, moves);
     start = Impl::clockSeconds(), moves = phases.moves;
+    m.broadphase->m_dupdates = rebalanceShare(m.broadphase->m_sets[0].m_leaves);
     m.world->stepSimulation(step, 0, step);
     m.writeBack();
     moveShoved(step);
