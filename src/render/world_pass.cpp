@@ -213,6 +213,7 @@ struct WorldPass::Shape {
 
 struct WorldPass::FigureDraw {
     const GpuMesh* mesh = nullptr;
+    const GpuMesh* shadowMesh = nullptr;  // the same with fewer faces, for the sun's map
     Mat4 model;
     std::vector<Mat4> parts;
     Color tint;
@@ -451,8 +452,10 @@ GpuMesh WorldPass::upload(const MeshData& data, GLenum usage) {
     return g;
 }
 
-const GpuMesh* WorldPass::figureMesh(const Figure& fig) {
-    if (auto it = figureMeshes_.find(fig.name); it != figureMeshes_.end()) return &it->second;
+const GpuMesh* WorldPass::figureMesh(const Figure& fig, bool forShadow) {
+    // The sun's map sees a part a few texels across: its round parts are made of fewer faces.
+    const std::string key = forShadow ? fig.name + "\n(shadow)" : fig.name;
+    if (auto it = figureMeshes_.find(key); it != figureMeshes_.end()) return &it->second;
     MeshData m;
     const std::size_t n = std::min<std::size_t>(fig.parts.size(), kMaxParts);
     for (std::size_t i = 0; i < n; ++i) {
@@ -462,10 +465,10 @@ const GpuMesh* WorldPass::figureMesh(const Figure& fig) {
                     static_cast<float>(i)};
         const Placement at{p.offset, Quat::identity(), p.size};
         if (p.shape == PartShape::Box) addBox(m, at, paint);
-        else if (p.shape == PartShape::Sphere) addSphere(m, at, paint, 6, 8);
-        else addCapsule(m, at, paint, 4, 8);
+        else if (p.shape == PartShape::Sphere) addSphere(m, at, paint, forShadow ? 4 : 6, forShadow ? 6 : 8);
+        else addCapsule(m, at, paint, forShadow ? 2 : 4, forShadow ? 6 : 8);
     }
-    return &(figureMeshes_[fig.name] = upload(m));
+    return &(figureMeshes_[key] = upload(m));
 }
 
 void WorldPass::ensureTargets(int width, int height, bool scaled) {
@@ -692,7 +695,8 @@ void WorldPass::gather(host::World& world, Frame& f) {
                     const Pose pose = ch->tracker.pose(*fig);
                     const auto placed = placeParts(*fig, pose);
                     FigureDraw d;
-                    d.mesh = figureMesh(*fig);
+                    d.mesh = figureMesh(*fig, false);
+                    d.shadowMesh = figureMesh(*fig, true);
                     d.model = placeMatrix(t, *o) * translation(r->offset - Vec3{0, r->size.y / 2, 0}) * scaling(Vec3::one() * scale);
                     d.parts.reserve(std::min<std::size_t>(placed.size(), kMaxParts));
                     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
@@ -904,7 +908,7 @@ void WorldPass::scenePass(Frame& f, bool depthOnly) {
         if (depthOnly) glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, vp.m.data());
         glUniformMatrix4fv(u.parts, static_cast<GLsizei>(d.parts.size()), GL_FALSE, d.parts[0].m.data());
         glUniform4f(u.partTint, d.tint.r, d.tint.g, d.tint.b, 1);
-        drawMesh(*d.mesh, d.model, Color::white(), d.emissive);
+        drawMesh(depthOnly ? *d.shadowMesh : *d.mesh, d.model, Color::white(), d.emissive);
     }
     if (depthOnly) {
         useDepth(false);

@@ -118,7 +118,7 @@ private:
     void useLit(Surface s, const Frame& f, bool pointLights, bool skinned = false);
     void useDepth(bool skinned);
     GpuMesh upload(const MeshData& data, GLenum usage = GL_STATIC_DRAW);
-    const GpuMesh* figureMesh(const Figure& fig);
+    const GpuMesh* figureMesh(const Figure& fig, bool forShadow);
     void useProgram(GLuint program);
 
     std::string contentDir_;
