@@ -139,10 +139,11 @@ struct Physics::Impl {
     btTransform bodyTransform(const PhysicsBody& b, Vec3 pos, Quat rot) const;
     void syncFromObjects();
     // Per body (by slot), filled side by side on the workers where there are many: whether its
-    // object moved, and the box of its shape where it stands.
+    // object moved, and the box of its shape where it stands. Each takes a few tens of
+    // nanoseconds: below a few thousand, waking the workers costs more than it saves.
     std::vector<char> bodyMoved;
     std::vector<btVector3> bodyBoxes;
-    static constexpr std::size_t kManyBodies = 256;
+    static constexpr std::size_t kManyBodies = 4096;
     void fillBodyBoxes();
     void syncForQuery();
     void writeBack();

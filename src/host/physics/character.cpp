@@ -488,9 +488,9 @@ void Physics::Impl::resolveMoves() {
         sweepAmong(*this, *j.body, *j.cc, j.motion, j.wasGrounded, r);
         j.redone = anyRedone = true;
     }
-    // Each move places only its own walker, so they are placed side by side; a walker carried by
+    // Each move places only its own walker, so many are placed side by side; a walker carried by
     // another's object would see it half moved, so then they go in order.
-    if (anyChild) {
+    if (anyChild || n < kManyBodies) {
         for (std::size_t k = 0; k < n; ++k) placeJob(k);
     } else {
         workers().forEach(n, placeJob);

@@ -558,8 +558,13 @@ std::vector<Touch> Physics::Impl::gatherTouches() {
         for (std::size_t i = from; i < to; ++i) c += kept(i);
         runStart[r + 1] = c;
     };
-    if (runs > 1) workers().forEach(runs, countRun);
-    else if (runs == 1) countRun(0);
+    // A few runs are not worth waking the workers for.
+    constexpr std::size_t kManyRuns = 8;
+    if (runs >= kManyRuns) {
+        workers().forEach(runs, countRun);
+    } else {
+        for (std::size_t r = 0; r < runs; ++r) countRun(r);
+    }
     for (std::size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r];
     std::vector<Touch> sorted(runStart[runs]);
     auto copyRun = [&](std::size_t r) {
@@ -568,8 +573,11 @@ std::vector<Touch> Physics::Impl::gatherTouches() {
         for (std::size_t i = from; i < to; ++i)
             if (kept(i)) sorted[at++] = touchAt(keys[i].at);
     };
-    if (runs > 1) workers().forEach(runs, copyRun);
-    else if (runs == 1) copyRun(0);
+    if (runs >= kManyRuns) {
+        workers().forEach(runs, copyRun);
+    } else {
+        for (std::size_t r = 0; r < runs; ++r) copyRun(r);
+    }
     return sorted;
 }
 
