@@ -403,8 +403,10 @@ void Animation::advance(World& world, Animator& a, float dt) {
     }
     if (dt <= 0) return;
 
-    const std::shared_ptr<const ControllerAsset> keep = s.asset;  // events may rename the controller
-    const ControllerAsset& c = *keep;
+    // An event may rename the controller, so the asset is held from the first event on; held for
+    // every animator every frame, its count would be two atomic steps each (threads run beside).
+    std::shared_ptr<const ControllerAsset> keep;
+    const ControllerAsset& c = *s.asset;
     const ControllerAsset::State& st = c.states[static_cast<std::size_t>(s.current)];
     const unsigned serial = s.serial;
     const double from = s.time;
@@ -413,6 +415,7 @@ void Animation::advance(World& world, Animator& a, float dt) {
     GameObject& object = a.gameObject();
     // Each event fires once for every pass of the clip through its time, in clip order.
     auto fire = [&](const std::string& method) {
+        if (!keep) keep = s.asset;  // still the asset `c` is: nothing has run since
         world.sendAnimationEvent(object, method);
         return stillHere() && a.state->serial == serial;
     };
