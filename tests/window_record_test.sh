@@ -24,3 +24,14 @@ diff <(tail -1 "$work/window.jsonl") <(tail -1 "$work/headless.jsonl") || fail "
 # The window's own size and place, kept as it closes, are not the game's.
 diff <(grep -v '"key":"window\.' "$work/window.jsonl") "$work/headless.jsonl" || fail "the replay's events differ"
 echo "the window's session replays headless to the same end: $(tail -1 "$work/headless.jsonl")"
+
+# The bot steers by unit-vector maths whose results land a float step past full deflection now
+# and then: its session, recorded headless, still reads back and replays in the window, at the
+# recording's own frame times, to the same end.
+"$game" --headless --scene Level4 --frames 600 --autoplay --data-dir "$work/bot" \
+  --record "$work/bot.txt" --trace "$work/bot.jsonl" > /dev/null
+xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene Level4 --frames 600 --fixed-frames \
+  --data-dir "$work/bot-window" --input "$work/bot.txt" --trace "$work/bot-window.jsonl"
+diff <(tail -1 "$work/bot.jsonl") <(tail -1 "$work/bot-window.jsonl") || fail "the bot's session replayed elsewhere"
+diff "$work/bot.jsonl" <(grep -v '"key":"window\.' "$work/bot-window.jsonl") || fail "the bot's replay's events differ"
+echo "the bot's session replays in the window to the same end: $(tail -1 "$work/bot-window.jsonl")"

@@ -1,10 +1,12 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "host/core/engine.h"
@@ -23,6 +25,11 @@ std::string exact(float v) {
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
     return buf;
 }
+
+// A value as the script reader takes it back: inside [lo, hi], and a number. A normalised stick
+// direction comes out a float step past 1 now and then, and one such line used to make the whole
+// recording unreadable; what the game made of the extra step is nothing it can tell apart.
+float within(float v, float lo, float hi) { return std::isnan(v) ? 0.0f : std::clamp(v, lo, hi); }
 
 }  // namespace
 
@@ -184,18 +191,19 @@ void InputRecording::capture(host::Engine& e, long frame, float frameTime) {
         controls && (controls->screenWidth() != width_ || controls->screenHeight() != height_)) {
         width_ = controls->screenWidth();
         height_ = controls->screenHeight();
-        line(frame, "screen " + exact(width_) + " " + exact(height_));
+        line(frame, "screen " + exact(within(width_, 1, 16384)) + " " + exact(within(height_, 1, 16384)));
     }
     if (frameTime != frameTime_) {
         frameTime_ = frameTime;
-        line(frame, "dt " + exact(frameTime));
+        // The reader wants a frame time above 0 and at most a second.
+        line(frame, "dt " + exact(within(frameTime, std::numeric_limits<float>::denorm_min(), 1)));
     }
     const host::InputState& in = e.input();
     for (auto& [name, value] : in.axes()) {
         auto it = axes_.find(name);
         if (it != axes_.end() ? it->second == value : value == 0) continue;
         axes_[name] = value;
-        line(frame, "axis " + name + " " + exact(value));
+        line(frame, "axis " + name + " " + exact(within(value, -1, 1)));
     }
     for (auto& [name, held] : in.keys()) {
         auto it = keys_.find(name);
@@ -210,11 +218,18 @@ void InputRecording::capture(host::Engine& e, long frame, float frameTime) {
     const Vec3 p = in.pointer();
     const bool held = in.pointerHeld(0);
     if (held != held_[0] || (held && (p.x != pointer_.x || p.y != pointer_.y))) {
-        line(frame, "pointer " + exact(p.x) + " " + exact(p.y) + (held == held_[0] ? " move" : held ? " down" : " up"));
+        line(frame, "pointer " + exact(within(p.x, -1e6f, 1e6f)) + " " + exact(within(p.y, -1e6f, 1e6f)) +
+                        (held == held_[0] ? " move" : held ? " down" : " up"));
         pointer_ = p;
         held_[0] = held;
     }
-    if (in.zoom() != 0) line(frame, "zoom " + exact(in.zoom()));
+    // A line holds at most 100 notches; a wilder wheel is written as several lines of one frame,
+    // which the replay adds up again.
+    for (float zoom = within(in.zoom(), -1000, 1000); zoom != 0;) {
+        const float part = within(zoom, -100, 100);
+        line(frame, "zoom " + exact(part));
+        zoom = std::abs(zoom - part) < 1e-6f ? 0.0f : zoom - part;
+    }
     for (auto& q : in.queued)
         if (q.kind == host::InputState::Press::Click) line(frame, "click " + q.path);
         else if (q.kind == host::InputState::Press::Touch) line(frame, "touch " + q.path);

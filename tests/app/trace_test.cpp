@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "app/runner.h"
 #include "app/script.h"
+#include "host/core/engine.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +162,74 @@ TEST(Recording, ReplaysToTheSameEnd) {
     EXPECT_EQ(first.back(), second.back());
     EXPECT_GT(std::abs(first.back()["heroZ"].get<double>()) + std::abs(first.back()["heroX"].get<double>()), 1.0)
         << "the hero should have walked somewhere";
+    EXPECT_EQ(first, second);
+}
+
+// Whatever reached the game's input is written as a line the strict reader takes back, and
+// reads back as the same float wherever the reader's range allows it.
+TEST(Recording, WritesOnlyValuesTheReaderAccepts) {
+    const float up = std::nextafter(1.0f, 2.0f), down = std::nextafter(-1.0f, -2.0f);
+    const float diagonal = sc::Vec3{1, 1, 0}.normalized().x;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value, readBack;
+    } cases[] = {
+        {1, 1}, {-1, -1}, {up, 1}, {down, -1},
+        {std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 0.0f)},
+        {std::nextafter(-1.0f, 0.0f), std::nextafter(-1.0f, 0.0f)},
+        {diagonal, diagonal}, {-diagonal, -diagonal},
+        {1e-45f, 1e-45f}, {-1e-38f, -1e-38f}, {-0.0f, -0.0f},
+        {1e30f, 1}, {nan, 0}, {-inf, -1},
+    };
+    Scratch s;
+    for (const Case& c : cases) {
+        const std::string file = s.path("recording.txt");
+        {
+            sc::host::Engine live;
+            sc::app::InputRecording recording;
+            ASSERT_TRUE(recording.open(file, "values at the limits"));
+            // A first value, so that every case (zero among them) is a change worth a line.
+            live.input().setAxis("Horizontal", 0.25f);
+            recording.capture(live, 0, 1.0f / 60);
+            live.input().setAxis("Horizontal", c.value);
+            live.input().addZoom(250);
+            recording.capture(live, 1, 1.0f / 60);
+        }
+        sc::app::Script script;
+        std::string error;
+        ASSERT_TRUE(script.load(file, error)) << c.value << ": " << error;
+        sc::host::Engine replay;
+        script.apply(replay, 1);
+        const float got = replay.input().axis("Horizontal");
+        EXPECT_EQ(got, c.readBack) << c.value;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.readBack)) << c.value;
+        EXPECT_EQ(replay.input().zoom(), 250) << "a wheel of more than one line's notches";
+    }
+}
+
+// The bot steers by the dot products of unit vectors, which land a float step past full
+// deflection now and then, as a player's stick maths may: its recorded session still replays.
+TEST(Recording, BotSteeredSessionReplaysToTheSameTrace) {
+    Scratch s;
+    sc::app::RunOptions play;
+    play.scene = "Level4";
+    play.frames = 600;
+    play.autoplay = true;
+    play.dataDir = s.path("bot");
+    play.traceFile = s.path("bot.jsonl");
+    play.recordFile = s.path("recording.txt");
+    ASSERT_EQ(runHeadless(play), 0);
+
+    sc::app::RunOptions replay = play;
+    replay.autoplay = false;
+    replay.dataDir = s.path("replay");
+    replay.traceFile = s.path("replay.jsonl");
+    replay.recordFile.clear();
+    replay.inputFile = play.recordFile;
+    ASSERT_EQ(runHeadless(replay), 0) << "the recording should read back";
+    const auto first = readTrace(play.traceFile), second = readTrace(replay.traceFile);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), second.back());
     EXPECT_EQ(first, second);
 }
 
