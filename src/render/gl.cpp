@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/components.h"
+#include "render/glsl_es.h"
 
 namespace sc::render {
 
@@ -83,7 +84,13 @@ Vec3 worldScale(const GameObject& o) {
 }
 
 GLuint compile(const char* vs, const char* fs, std::string& error) {
-    auto stage = [&](GLenum kind, const char* src) {
+    auto stage = [&](GLenum kind, const char* text) {
+#ifdef __EMSCRIPTEN__
+        const std::string es = toGlslEs(text);  // WebGL2 takes the ES dialect
+        const char* src = es.c_str();
+#else
+        const char* src = text;
+#endif
         GLuint s = glCreateShader(kind);
         glShaderSource(s, 1, &src, nullptr);
         glCompileShader(s);

@@ -1,7 +1,7 @@
 // Matrices and shader programs: the small pieces of OpenGL every pass shares.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "render/gl_api.h"
 
 #include <array>
 #include <string>

@@ -5,7 +5,7 @@
 // lines, effects, craters), then the canvases, the minimap, the vignette and the adverts.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "render/gl_api.h"
 
 #include <array>
 #include <memory>

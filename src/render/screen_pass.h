@@ -7,7 +7,7 @@
 // distance-field atlas. Quads are written counter-clockwise as seen on the screen (y up).
 #pragma once
 
-#include <epoxy/gl.h>
+#include "render/gl_api.h"
 
 #include <map>
 #include <string>

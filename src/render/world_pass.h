@@ -8,7 +8,7 @@
 // never changed.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "render/gl_api.h"
 
 #include <array>
 #include <deque>

@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "frame/components.h"
+#include "host/core/background.h"
 #include "host/scene/content.h"
 #include "host/stores/stores.h"
 
@@ -127,7 +128,7 @@ public:
         startReal_ = e.world().unscaledTime();
         Content* content = &e.content();
         World* world = &e.world();
-        future_ = std::async(std::launch::async, [content, world, n = name_] { return content->prepare(n, world); });
+        future_ = std::async(kBackground, [content, world, n = name_] { return content->prepare(n, world); });
     }
     float progress() const override { return done_ ? 1.0f : progress_; }
     bool isDone() const override { return done_; }
@@ -451,6 +452,13 @@ void Engine::openUrl(std::string_view address) {
     recorder_.openedUrls.emplace_back(address);
     emit("url", {{"address", std::string(address)}});
     if (options_.headless) return;
+    if (options_.urlOpener) {
+        if (!options_.urlOpener(std::string(address))) warn("could not open " + std::string(address));
+        return;
+    }
+#ifdef __EMSCRIPTEN__
+    warn("could not open " + std::string(address) + ": no opener");  // a page has only its own
+#else
     reapOpeners();
     // The address goes to the opener as one argument: no shell ever sees it, and its scheme
     // means it cannot be taken for an option. (xdg-open takes no "--": it would refuse it.)
@@ -460,6 +468,7 @@ void Engine::openUrl(std::string_view address) {
     pid_t pid;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) openers_.push_back(pid);
     else warn("could not open " + a);
+#endif
 }
 
 void Engine::reapOpeners() {

@@ -38,6 +38,9 @@ struct EngineOptions {
     bool logToStderr = false;  // the game's own lines ("Punch", "ads has showed") on stderr too
     bool warnToStderr = false; // the engine's warnings and errors on stderr
     std::string storeHost = "play.google.com";
+    // Hands a checked address to the front end's own opener (the browser's new tab) instead
+    // of the system's; empty: the system's, outside headless runs.
+    std::function<bool(const std::string& address)> urlOpener;
     // Headless background loads take at least this much real time, so that tests can reproduce
     // slow loads exactly.
     float minLoadSeconds = 0;

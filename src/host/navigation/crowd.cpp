@@ -15,6 +15,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "frame/services.h"
+#include "host/core/background.h"
 #include "host/core/engine.h"
 #include "host/core/world.h"
 
@@ -150,7 +151,7 @@ void Navigation::rebuildChanged(World& world) {
     if (groundChanged_ && !rebuilding_.valid() && mesh_ && world.frameCount() >= nextBuild_) {
         groundChanged_ = false;
         nextBuild_ = world.frameCount() + kRebuildEvery;
-        rebuilding_ = std::async(std::launch::async, [geometry = gatherGeometry(world, settings_), settings = settings_] {
+        rebuilding_ = std::async(kBackground, [geometry = gatherGeometry(world, settings_), settings = settings_] {
             return buildNavMesh(geometry, settings);
         });
         rebuiltAt_ = world.frameCount() + kRebuildFrames;

@@ -1,0 +1,77 @@
+# The game for the browser, built by Debian's emscripten (the `web` preset; scripts/web.sh
+# builds the libraries first). The same sources as the desktop game, with SDL2's Emscripten back
+# end for the canvas, input and sound, WebGL2 for the GL, and the stores kept in IndexedDB.
+#
+# The libraries come from Debian's source packages, built by scripts/web.sh into SC_WEB_PREFIX;
+# the header-only ones are Debian's, seen through SC_WEB_PREFIX/../include.
+set(SC_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH "Where scripts/web.sh installed the web libraries")
+get_filename_component(SC_WEB_DEPS "${SC_WEB_PREFIX}" DIRECTORY)
+set(SC_WEB_SITE "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "The folder the page is served from")
+# Threads where the page is cross-origin isolated (shared memory); the page picks the build.
+option(SC_WEB_THREADS "Also build the variant with the worker pool on threads" OFF)
+
+foreach(lib SDL2 SDL2_mixer BulletDynamics BulletCollision LinearMath Recast Detour DetourCrowd)
+  if(NOT EXISTS "${SC_WEB_PREFIX}/lib/lib${lib}.a")
+    message(FATAL_ERROR "lib${lib}.a is not in ${SC_WEB_PREFIX}/lib: build the web libraries with scripts/web.sh")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE SC_WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
+  src/frame/*.cpp src/host/*.cpp src/platform/*.cpp
+  src/hero/*.cpp src/enemies/*.cpp src/city/*.cpp src/missions/*.cpp
+  src/frontend/*.cpp src/audio/*.cpp src/meta/*.cpp)
+file(GLOB_RECURSE SC_WEB_RENDER_SOURCES CONFIGURE_DEPENDS src/render/*.cpp)
+file(GLOB SC_WEB_SHELL_SOURCES CONFIGURE_DEPENDS src/app/web/*.cpp)
+# What the page shares with the desktop window: its events, sound and controllers.
+set(SC_WEB_SOURCES ${SC_WEB_ENGINE_SOURCES} ${SC_WEB_RENDER_SOURCES} ${SC_WEB_SHELL_SOURCES}
+  src/app/desktop/events.cpp src/app/desktop/mixer.cpp src/app/desktop/controllers.cpp)
+
+set(SC_WEB_INCLUDES src src/app/web/compat "${SC_WEB_PREFIX}/include" "${SC_WEB_PREFIX}/include/bullet"
+  "${SC_WEB_PREFIX}/include/recastnavigation" "${SC_WEB_DEPS}/include" "${SC_WEB_DEPS}/include/stb")
+set(SC_WEB_LIBS SDL2_mixer SDL2 BulletDynamics BulletCollision LinearMath DetourCrowd Detour Recast)
+list(TRANSFORM SC_WEB_LIBS PREPEND "${SC_WEB_PREFIX}/lib/lib")
+list(TRANSFORM SC_WEB_LIBS APPEND ".a")
+
+# The engine and the behaviours are compiled once for each variant: threads change the code
+# the compiler may emit (atomics, shared memory).
+# emscripten 3.1.6's libc++ has coroutines only as the technical specification
+# (src/app/web/compat/coroutine gives them their standard names).
+set(SC_WEB_COMMON_FLAGS -fexceptions -fcoroutines-ts -Wno-deprecated-experimental-coroutine)
+set(SC_WEB_LINK_FLAGS -fexceptions -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576 -lidbfs.js -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_FUNCTIONS=_main,_sc_web_state,_sc_web_controls"
+  "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,IDBFS,addRunDependency,removeRunDependency"
+  -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0
+  "--preload-file" "${CMAKE_SOURCE_DIR}/content@/content"
+  "--pre-js" "${CMAKE_SOURCE_DIR}/src/app/web/pre.js" "--js-library" "${CMAKE_SOURCE_DIR}/src/app/web/library.js")
+
+function(sc_web_variant target threads)
+  add_executable(${target} ${SC_WEB_SOURCES})
+  target_include_directories(${target} PRIVATE ${SC_WEB_INCLUDES})
+  target_compile_options(${target} PRIVATE ${SC_WARNINGS} ${SC_WEB_COMMON_FLAGS})
+  target_compile_definitions(${target} PRIVATE SC_CONTENT_DIR="/content" SC_SOURCE_CONTENT_DIR="/content"
+    SC_VERSION="${PROJECT_VERSION}" SC_WEB=1)
+  target_link_libraries(${target} PRIVATE ${SC_WEB_LIBS})
+  target_link_options(${target} PRIVATE ${SC_WEB_LINK_FLAGS})
+  if(threads)
+    target_compile_options(${target} PRIVATE -pthread)
+    target_link_options(${target} PRIVATE -pthread -sPTHREAD_POOL_SIZE=4)
+  endif()
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SC_WEB_SITE}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/web/pre.js"
+    "${CMAKE_SOURCE_DIR}/src/app/web/library.js")
+endfunction()
+
+sc_web_variant(spinnercity OFF)
+if(SC_WEB_THREADS)
+  sc_web_variant(spinnercity-mt ON)
+endif()
+
+# The page around the canvas, its manifest, service worker and icons.
+file(GLOB SC_WEB_PAGE CONFIGURE_DEPENDS src/app/web/page/*)
+add_custom_target(spinnercity_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${SC_WEB_SITE}/icons"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SC_WEB_PAGE} "${SC_WEB_SITE}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/data/icons/256x256/apps/org.spinnercity.SpinnerCity.png" "${SC_WEB_SITE}/icons/icon-256.png"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/data/icons/512x512/apps/org.spinnercity.SpinnerCity.png" "${SC_WEB_SITE}/icons/icon-512.png"
+  DEPENDS ${SC_WEB_PAGE} VERBATIM)
