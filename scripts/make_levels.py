@@ -117,20 +117,81 @@ def hold_button(name, text, ax, ay, w, h, down, up, extra=(), active=True, icon=
 
 STREET = 22.0      # distance between street centre lines
 BLOCK = 12.0       # side of a city block
+OUTSKIRTS = 2      # rows of blocks beyond the playing area's edge, so the city goes on in view
 
 
-# Each district has its own ground and stone.
-GROUND_COLORS = [[0.32, 0.36, 0.3, 1], [0.36, 0.34, 0.3, 1], [0.3, 0.32, 0.36, 1], [0.38, 0.33, 0.28, 1],
-                 [0.28, 0.34, 0.3, 1]]
-BLOCK_TINTS = [[0, 0, 0.05], [0.06, 0.03, 0], [-0.03, 0, 0.06], [0.08, 0.04, 0.02], [0.02, 0.05, 0.02]]
+class District:
+    """One district of the city: where its streets run (a grid offset from the hero's start), how
+    tall and what colour its buildings stand, its light, its landmarks, and what lies past its
+    edge. Everything that stands in the way is also kept out of the places where enemies,
+    passers-by and props are put."""
+
+    def __init__(self, n, half, look, plaza):
+        self.n = n
+        self.half = half
+        self.look = look
+        self.plaza = plaza
+        self.ox, self.oz = look.get("offset", (0.0, 0.0))
+        self.water = look.get("water")  # the side of the ground that meets the water, if any
+        self.cleared = set()            # grid cells a landmark stands on instead of a block
+        self.keep_out = []              # (x0, z0, x1, z1): no spawn point falls inside
+        self.blocks = []                # (x, z, half width, half depth) of every block in play
+
+    def cell(self, i, j):
+        return (self.ox + (i + 0.5) * STREET, self.oz + (j + 0.5) * STREET)
+
+    def cell_at(self, x, z):
+        return (int((x - self.ox) // STREET), int((z - self.oz) // STREET))
+
+    def clear(self, i, j):
+        self.cleared.add((i, j))
+        x, z = self.cell(i, j)
+        self.keep(x, z, BLOCK / 2 + 1, BLOCK / 2 + 1)
+
+    def keep(self, x, z, hw, hd):
+        self.keep_out.append((x - hw, z - hd, x + hw, z + hd))
+
+    def lines(self, offset):
+        k0 = -int(self.half // STREET) - 2
+        return [round(offset + k * STREET, 2) for k in range(k0, -k0 + 1) if abs(offset + k * STREET) < self.half - 3]
+
+    def in_play(self, x, z):
+        return abs(x) <= self.half - BLOCK / 2 and abs(z) <= self.half - BLOCK / 2
+
+    def beyond_water(self, x, z):
+        h = self.half
+        return {"north": z > h, "south": z < -h, "east": x > h, "west": x < -h}.get(self.water, False)
+
+    def free(self, x, z, margin=1.0):
+        """Whether a body can stand here: on the ground, not in a block or a landmark."""
+        if abs(x) > self.half - 3 or abs(z) > self.half - 3:
+            return False
+        for bx, bz, hw, hd in self.blocks:
+            if abs(x - bx) < hw + margin + PAVEMENT and abs(z - bz) < hd + margin + PAVEMENT:
+                return False
+        return not any(x0 - margin < x < x1 + margin and z0 - margin < z < z1 + margin for x0, z0, x1, z1 in self.keep_out)
 
 
-def ground(half, district, craters=False):
+def box_thing(name, size, pos, color, solid=False, mesh="Box", rotation=None, lyr=None):
+    """A plain piece of a landmark: drawn as it is; when `solid`, bodies bump into it and the
+    navigation mesh keeps clear of it."""
+    comps = []
+    if solid:
+        comps.append(comp("Collider", shape="Box", size=size, center=[0, size[1] / 2, 0]))
+    comps.append(comp("Renderer", mesh=mesh, size=size, offset=[0, size[1] / 2, 0], color=list(color) + [1]))
+    kw = {"position": [round(v, 2) for v in pos]}
+    if rotation is not None:
+        kw["rotation"] = rotation
+    if lyr is not None:
+        kw["layer"] = layer(lyr)
+    return obj(name, comps, **kw)
+
+
+def ground(half, look, craters=False):
     size = [2 * half, 1, 2 * half]
     comps = [
         comp("Collider", shape="Box", size=size, center=[0, -0.5, 0]),
-        comp("Renderer", mesh="Box", size=size, offset=[0, -0.5, 0],
-             color=GROUND_COLORS[district % len(GROUND_COLORS)]),
+        comp("Renderer", mesh="Box", size=size, offset=[0, -0.5, 0], color=look["ground"] + [1]),
     ]
     if craters:
         comps.append(comp("TerrainDeformer"))
@@ -160,47 +221,86 @@ def bombardment():
                position=[STREET, 40, 2 * STREET])
 
 
-def city_edge(half):
-    """Walls around the ground, so that nobody runs (or flies) off the edge of the world. They
-    stand taller than they look: flight climbs high."""
+def city_edge(d):
+    """The edge of the playing area: walls nobody sees, so that nobody runs (or flies) off the
+    world (they stand taller than flight climbs), the city going on beyond them, and a barrier
+    across each street where it leaves, so that the way out reads as closed rather than as an
+    invisible wall."""
+    half = d.half
     walls = []
-    for name, pos, size in (("North", [0, 0, half + 1], [2 * half + 4, 0, 2]),
-                            ("South", [0, 0, -half - 1], [2 * half + 4, 0, 2]),
-                            ("East", [half + 1, 0, 0], [2, 0, 2 * half + 4]),
-                            ("West", [-half - 1, 0, 0], [2, 0, 2 * half + 4])):
-        seen = [size[0], 10, size[2]]
-        solid = [size[0], 120, size[2]]
-        walls.append(obj(name, [
-            comp("Collider", shape="Box", size=solid, center=[0, 60, 0]),
-            comp("Renderer", mesh="Box", size=seen, offset=[0, 5, 0], color=[0.4, 0.36, 0.33, 1]),
-        ], position=pos))
-    return obj("Edge", children=walls)
+    for name, pos, size in (("North", [0, 0, half + 1], [2 * half + 4, 120, 2]),
+                            ("South", [0, 0, -half - 1], [2 * half + 4, 120, 2]),
+                            ("East", [half + 1, 0, 0], [2, 120, 2 * half + 4]),
+                            ("West", [-half - 1, 0, 0], [2, 120, 2 * half + 4])):
+        walls.append(obj(name, [comp("Collider", shape="Box", size=size, center=[0, 60, 0])], position=pos))
+    barriers = []
+    for side, sign in (("N", 1), ("S", -1)):
+        if d.water in ({1: "north", -1: "south"}[sign],):
+            continue
+        for x in d.lines(d.ox):
+            barriers.append(box_thing("Closed%s%d" % (side, len(barriers) + 1), [7.2, 1.0, 0.5], [x, 0, sign * (half - 0.4)],
+                                      [0.85, 0.3, 0.12]))
+    for side, sign in (("E", 1), ("W", -1)):
+        if d.water in ({1: "east", -1: "west"}[sign],):
+            continue
+        for z in d.lines(d.oz):
+            barriers.append(box_thing("Closed%s%d" % (side, len(barriers) + 1), [0.5, 1.0, 7.2], [sign * (half - 0.4), 0, z],
+                                      [0.85, 0.3, 0.12]))
+    return obj("Edge", children=walls + barriers)
 
 
-def city_blocks(half, rng, plaza, district):
-    """Blocks stand between the streets; the streets run along multiples of STREET. None stands
-    on the open square around the hero's start."""
-    blocks = []
-    n = int((half - BLOCK) // STREET)
-    for i in range(-n, n):
-        for j in range(-n, n):
-            cx = (i + 0.5) * STREET
-            cz = (j + 0.5) * STREET
-            if abs(cx) > half - BLOCK / 2 or abs(cz) > half - BLOCK / 2:
+def block_obj(name, x, z, size, color, lyr=None):
+    h = size[1]
+    kw = {"tag": "Floor", "position": [round(x, 2), 0, round(z, 2)]}  # a roof to come down on
+    if lyr:
+        kw["layer"] = layer(lyr)
+    return obj(name, [
+        comp("Collider", shape="Box", size=size, center=[0, h / 2, 0]),
+        comp("Renderer", mesh="Box", size=size, offset=[0, h / 2, 0], color=color + [1]),
+    ], **kw)
+
+
+def city_blocks(d, rng):
+    """Blocks stand between the streets; none on the open square round the hero's start, nor
+    where a landmark stands. Past the edge of the ground the rows go on as scenery, which the
+    navigation mesh leaves out."""
+    look = d.look
+    blocks, outskirts = [], []
+    n = int(d.half // STREET) + OUTSKIRTS + 1
+    palette = look["palette"]
+    for i in range(-n - 1, n + 1):
+        for j in range(-n - 1, n + 1):
+            cx, cz = d.cell(i, j)
+            if (i, j) in d.cleared:
                 continue
-            # The block's nearest corner to the centre.
+            reach = d.half + OUTSKIRTS * STREET - BLOCK / 2
+            if abs(cx) > reach or abs(cz) > reach:
+                continue
+            h = float(rng.choice(look["heights"]))
+            color = [round(c, 2) for c in rng.choice(palette)]
+            if not d.in_play(cx, cz):
+                if abs(cx) < d.half + BLOCK / 2 and abs(cz) < d.half + BLOCK / 2:
+                    continue  # astride the edge
+                if d.beyond_water(cx, cz):
+                    continue
+                outskirts.append(block_obj("Far_%d_%d" % (i, j), cx, cz, [BLOCK, h * 1.15, BLOCK], color, "Scenery"))
+                continue
+            # The block's nearest corner to the start.
             near = (max(abs(cx) - BLOCK / 2, 0) ** 2 + max(abs(cz) - BLOCK / 2, 0) ** 2) ** 0.5
-            if near < plaza:
+            if near < d.plaza:
                 continue
-            h = float(rng.choice([6, 8, 10, 14, 18, 24]))
-            shade = rng.choice([0.45, 0.52, 0.6, 0.68])
-            size = [BLOCK, h, BLOCK]
-            blocks.append(obj("Block_%d_%d" % (i, j), [
-                comp("Collider", shape="Box", size=size, center=[0, h / 2, 0]),
-                comp("Renderer", mesh="Box", size=size, offset=[0, h / 2, 0],
-                     color=[round(shade + t, 2) for t in BLOCK_TINTS[district % len(BLOCK_TINTS)]] + [1]),
-            ], tag="Floor", position=[cx, 0, cz]))  # a roof to come down on
-    return obj("City", children=blocks)
+            name = "Block_%d_%d" % (i, j)
+            tower = look.get("towers", 0)
+            if tower and rng.random() < tower:
+                # A tower on a low podium: the podium fills the block, the tower rises from it.
+                blocks.append(block_obj(name, cx, cz, [BLOCK, 7.0, BLOCK], color))
+                th = float(rng.choice(look.get("tower_heights", (36, 48, 60))))
+                tc = [round(c, 2) for c in rng.choice(look.get("tower_palette", palette))]
+                blocks.append(block_obj(name + "_Tower", cx, cz, [8.0, th, 8.0], tc))
+            else:
+                blocks.append(block_obj(name, cx, cz, [BLOCK, h, BLOCK], color))
+            d.blocks.append((cx, cz, BLOCK / 2, BLOCK / 2))
+    return obj("City", children=blocks), obj("Outskirts", children=outskirts)
 
 
 PAVEMENT = 1.8  # round every block, as the renderer lays it
@@ -214,6 +314,8 @@ def with_pavements(city):
     choices stay as they were."""
     things = []
     for block in city.get("children", []):
+        if block["name"].endswith("_Tower"):
+            continue
         cx, _, cz = block["position"]
         edge = BLOCK / 2 + PAVEMENT
         pick = random.Random("%s %s" % (cx, cz))
@@ -229,35 +331,366 @@ def with_pavements(city):
                 spots += [(s * (edge - 0.7), t * 2 * edge), (t * 2 * edge, s * (edge - 0.7))]
         for k, (dx, dz) in enumerate(spots):
             if pick.random() < 0.8:
-                things.append(obj("%s_Tree%d" % (block["name"], k + 1), [
-                    comp("Collider", shape="Box", size=[0.4, 2.6, 0.4], center=[0, 1.3, 0]),
-                    comp("Renderer", mesh="Tree", size=[0.4, 2.6, 0.4], offset=[0, 1.3, 0], color=[0.36, 0.25, 0.16, 1]),
-                ], layer=layer("Ignore Raycast"), position=[round(cx + dx, 2), 0, round(cz + dz, 2)]))
+                things.append(tree_thing("%s_Tree%d" % (block["name"], k + 1), cx + dx, cz + dz))
     return [city] + ([obj("Pavements", children=things)] if things else [])
 
 
-def street_points(half, rng, count, min_dist, plaza=0):
-    """Points on the streets or the square (never inside a block), away from the hero's start at
-    the origin."""
-    lines = [k * STREET for k in range(-int(half // STREET), int(half // STREET) + 1) if abs(k * STREET) < half - 3]
+def tree_thing(name, x, z):
+    return obj(name, [
+        comp("Collider", shape="Box", size=[0.4, 2.6, 0.4], center=[0, 1.3, 0]),
+        comp("Renderer", mesh="Tree", size=[0.4, 2.6, 0.4], offset=[0, 1.3, 0], color=[0.36, 0.25, 0.16, 1]),
+    ], layer=layer("Ignore Raycast"), position=[round(x, 2), 0, round(z, 2)])
+
+
+def street_points(d, rng, count, min_dist, plaza=0):
+    """Points on the streets or the square (never inside a block or a landmark), away from the
+    hero's start at the origin."""
+    half = d.half
+    xs, zs = d.lines(d.ox), d.lines(d.oz)
     points = []
     tries = 0
-    while len(points) < count and tries < 10000:
+    while len(points) < count and tries < 20000:
         tries += 1
         along = rng.uniform(-(half - 4), half - 4)
-        line = rng.choice(lines)
-        x, z = (line, along) if rng.random() < 0.5 else (along, line)
+        x, z = (rng.choice(xs), along) if rng.random() < 0.5 else (along, rng.choice(zs))
         if plaza > min_dist + 4 and rng.random() < 0.7:
             # Out on the open square.
             x, z = rng.uniform(-plaza + 3, plaza - 3), rng.uniform(-plaza + 3, plaza - 3)
             if (x * x + z * z) ** 0.5 > plaza - 3:
                 continue
-        if (x * x + z * z) ** 0.5 < min_dist:
+        if (x * x + z * z) ** 0.5 < min_dist or not d.free(x, z):
             continue
         if any((x - px) ** 2 + (z - pz) ** 2 < 9 for px, pz in points):
             continue
         points.append((round(x, 1), round(z, 1)))
     return points
+
+
+# ------------------------------------------------------------------ landmarks
+
+WATER = [0.16, 0.34, 0.42]
+STONE = [0.62, 0.6, 0.56]
+
+
+def water_front(d):
+    """The water beyond the edge on the district's water side, with a quay along the edge; the
+    city's far shore shows across it."""
+    h = d.half
+    side = d.water
+    span = 2 * h + 600
+    if side in ("north", "south"):
+        s = 1 if side == "north" else -1
+        sea = box_thing("Water", [span, 0.3, 300], [0, -0.26, s * (h + 150)], WATER)
+        quay = box_thing("Quay", [2 * h + 4, 0.5, 1.0], [0, 0, s * (h - 0.5)], STONE)
+    else:
+        s = 1 if side == "east" else -1
+        sea = box_thing("Water", [300, 0.3, span], [s * (h + 150), -0.26, 0], WATER)
+        quay = box_thing("Quay", [1.0, 0.5, 2 * h + 4], [s * (h - 0.5), 0, 0], STONE)
+    return [sea, quay]
+
+
+def harbour(d):
+    """Boats at their moorings off the quay and a lighthouse at the end of a pier."""
+    h = d.half
+    things = []
+    for k, (x, yaw, col) in enumerate(((-26, 8, [0.85, 0.85, 0.8]), (-8, -6, [0.2, 0.35, 0.6]), (14, 4, [0.7, 0.2, 0.15]),
+                                       (30, -10, [0.9, 0.75, 0.2]))):
+        z = h + 9 + (k % 2) * 5
+        things.append(obj("Boat%d" % (k + 1), children=[
+            box_thing("Hull", [3.2, 1.4, 10], [0, -0.3, 0], col),
+            box_thing("Deck", [2.8, 0.2, 9.4], [0, 1.1, 0], [0.55, 0.4, 0.25]),
+            box_thing("Cabin", [2.2, 1.6, 3.2], [0, 1.3, -1.5], [0.92, 0.92, 0.9]),
+            box_thing("Mast", [0.2, 7, 0.2], [0, 1.3, 1.8], [0.5, 0.45, 0.4]),
+        ], position=[x, 0, z], rotation=[0, yaw, 0]))
+    things.append(obj("Pier", children=[
+        box_thing("Deck", [4, 0.4, 36], [0, -0.05, 18], [0.5, 0.38, 0.26]),
+        box_thing("Head", [10, 0.8, 10], [0, -0.2, 40], STONE),
+        box_thing("Tower", [3.6, 17, 3.6], [0, 0.6, 40], [0.95, 0.94, 0.9], mesh="Capsule"),
+        box_thing("Band1", [3.9, 1.6, 3.9], [0, 5, 40], [0.8, 0.15, 0.12], mesh="Capsule"),
+        box_thing("Band2", [3.7, 1.6, 3.7], [0, 11, 40], [0.8, 0.15, 0.12], mesh="Capsule"),
+        box_thing("Gallery", [4.6, 0.4, 4.6], [0, 16.2, 40], [0.25, 0.25, 0.28]),
+        box_thing("Lamp", [2.4, 2.4, 2.4], [0, 16.6, 40], [1, 0.92, 0.55], mesh="Sphere"),
+    ], position=[-44 if h > 50 else 40, 0, h]))
+    return things
+
+
+def clock_tower(d, i, j):
+    """A tall clock tower on the corner of the old square, a clock face on every side."""
+    d.clear(i, j)
+    x, z = d.cell(i, j)
+    parts = [block_obj("Shaft", 0, 0, [7, 30, 7], [0.7, 0.55, 0.42]),
+             box_thing("Belfry", [5.6, 4, 5.6], [0, 30, 0], [0.78, 0.68, 0.55]),
+             box_thing("Roof", [4, 5, 4], [0, 34, 0], [0.35, 0.42, 0.38], rotation=[0, 45, 0]),
+             box_thing("Spire", [0.5, 4, 0.5], [0, 39, 0], [0.85, 0.7, 0.2])]
+    for k, (dx, dz, yaw) in enumerate(((0, 3.6, 0), (3.6, 0, 90), (0, -3.6, 180), (-3.6, 0, 270))):
+        parts.append(box_thing("Face%d" % (k + 1), [3.4, 3.4, 0.2], [dx, 23, dz], [0.95, 0.93, 0.85], rotation=[0, yaw, 0]))
+        parts.append(box_thing("Hand%d" % (k + 1), [0.2, 1.5, 0.25], [dx * 1.03, 24.2, dz * 1.03], [0.1, 0.1, 0.12],
+                               rotation=[0, yaw, 0]))
+    return [obj("ClockTower", children=parts, position=[x, 0, z])]
+
+
+def fountain(name, x, z, d):
+    d.keep(x, z, 4, 4)
+    return obj(name, [comp("Collider", shape="Box", size=[6, 0.8, 6], center=[0, 0.4, 0])], [
+        box_thing("Basin", [6, 0.8, 6], [0, 0, 0], STONE),
+        box_thing("Pool", [5.2, 0.1, 5.2], [0, 0.72, 0], [0.3, 0.55, 0.7]),
+        box_thing("Column", [0.8, 2.6, 0.8], [0, 0.6, 0], [0.7, 0.68, 0.62], mesh="Capsule"),
+        box_thing("Spray", [1.8, 1.2, 1.8], [0, 2.6, 0], [0.7, 0.85, 0.95], mesh="Sphere"),
+    ], position=[x, 0, z])
+
+
+def market(d, rows):
+    """Rows of market stalls on the square, each a counter under a striped awning, aisles
+    between them wide enough to fight in."""
+    awnings = [[0.85, 0.2, 0.15], [0.95, 0.75, 0.15], [0.2, 0.5, 0.3], [0.2, 0.4, 0.75], [0.9, 0.5, 0.15]]
+    stalls = []
+    k = 0
+    for (x0, z0, dx, dz, count) in rows:
+        for s in range(count):
+            x, z = x0 + dx * s, z0 + dz * s
+            d.keep(x, z, 1.8, 1.8)
+            c = awnings[k % len(awnings)]
+            k += 1
+            stalls.append(obj("Stall%d" % k, [comp("Collider", shape="Box", size=[2.8, 1.1, 1.4], center=[0, 0.55, 0])], [
+                box_thing("Counter", [2.8, 1.1, 1.4], [0, 0, 0], [0.55, 0.4, 0.25]),
+                box_thing("Goods", [2.4, 0.3, 1.0], [0, 1.1, 0], [[0.9, 0.5, 0.1], [0.4, 0.7, 0.2], [0.8, 0.15, 0.2]][k % 3]),
+                box_thing("PostL", [0.12, 2.4, 0.12], [-1.3, 0, -0.6], [0.35, 0.3, 0.25]),
+                box_thing("PostR", [0.12, 2.4, 0.12], [1.3, 0, -0.6], [0.35, 0.3, 0.25]),
+                box_thing("Awning", [3.2, 0.15, 2.2], [0, 2.4, 0.1], c, rotation=[-8, 0, 0]),
+            ], position=[x, 0, z], rotation=[0, 0 if dz == 0 else 90, 0]))
+    return [obj("Market", children=stalls)]
+
+
+def park(d, cells):
+    """A park where blocks would stand: grass, paths, a pond and many trees."""
+    things = []
+    for n, (i, j) in enumerate(cells):
+        d.clear(i, j)
+    xs = [d.cell(i, j)[0] for i, j in cells]
+    zs = [d.cell(i, j)[1] for i, j in cells]
+    x0, x1 = min(xs) - BLOCK / 2 - PAVEMENT, max(xs) + BLOCK / 2 + PAVEMENT
+    z0, z1 = min(zs) - BLOCK / 2 - PAVEMENT, max(zs) + BLOCK / 2 + PAVEMENT
+    cx, cz, w, dd = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
+    d.keep(cx, cz, w / 2, dd / 2)
+    things.append(box_thing("Grass", [w, 0.1, dd], [cx, 0, cz], [0.3, 0.5, 0.22]))
+    things.append(box_thing("PathA", [w, 0.12, 2.4], [cx, 0, cz], [0.7, 0.64, 0.5]))
+    things.append(box_thing("PathB", [2.4, 0.12, dd], [cx, 0, cz], [0.7, 0.64, 0.5]))
+    pond = (cx + w * 0.22, cz - dd * 0.22)
+    things.append(box_thing("Pond", [w * 0.3, 0.14, dd * 0.25], [pond[0], 0, pond[1]], [0.25, 0.45, 0.55]))
+    d.keep(pond[0], pond[1], w * 0.15, dd * 0.125)
+    pick = random.Random("park %d" % d.n)
+    k = 0
+    for t in range(60):
+        x, z = pick.uniform(x0 + 2, x1 - 2), pick.uniform(z0 + 2, z1 - 2)
+        if abs(x - cx) < 2.5 or abs(z - cz) < 2.5:
+            continue  # the paths
+        if abs(x - pond[0]) < w * 0.17 and abs(z - pond[1]) < dd * 0.14:
+            continue
+        k += 1
+        things.append(tree_thing("ParkTree%d" % k, x, z))
+    for k, (dx, dz) in enumerate(((4, 1.8), (-4, 1.8), (4, -1.8), (-4, -1.8))):
+        things.append(box_thing("Bench%d" % (k + 1), [1.8, 0.5, 0.5], [cx + dx, 0, cz + dz], [0.45, 0.3, 0.18]))
+    return [obj("Park", children=things)]
+
+
+def crane(name, x, z, height, yaw, d):
+    d.keep(x, z, 2, 2)
+    return obj(name, [comp("Collider", shape="Box", size=[2, height, 2], center=[0, height / 2, 0])], [
+        box_thing("Mast", [1.6, height, 1.6], [0, 0, 0], [0.95, 0.75, 0.1]),
+        box_thing("Cab", [2.2, 2, 2.2], [0, height, 0], [0.9, 0.9, 0.85]),
+        box_thing("Jib", [1.0, 1.0, 30], [0, height + 2, 9], [0.95, 0.75, 0.1]),
+        box_thing("Counter", [2.4, 1.6, 3], [0, height + 1.6, -7], [0.45, 0.45, 0.45]),
+        box_thing("Cable", [0.08, height - 6, 0.08], [0, 8, 18], [0.2, 0.2, 0.2]),
+        box_thing("Load", [2.4, 1.2, 1.2], [0, 6.8, 18], [0.55, 0.35, 0.2]),
+    ], position=[x, 0, z], rotation=[0, yaw, 0])
+
+
+def building_site(d, i, j):
+    """A block going up: bare floors on columns inside a fence, and a crane over it."""
+    d.clear(i, j)
+    x, z = d.cell(i, j)
+    parts = [obj("Footprint", [comp("Collider", shape="Box", size=[BLOCK, 16, BLOCK], center=[0, 8, 0])])]
+    for f in range(4):
+        parts.append(box_thing("Floor%d" % (f + 1), [BLOCK, 0.4, BLOCK], [0, f * 4, 0], [0.66, 0.65, 0.62]))
+    for cxs in (-1, 1):
+        for czs in (-1, 1):
+            parts.append(box_thing("Column%d%d" % (cxs + 1, czs + 1), [0.6, 12, 0.6], [cxs * 5.5, 0, czs * 5.5],
+                                   [0.6, 0.6, 0.58]))
+    for k, (dx, dz, sx, sz) in enumerate(((0, 7.2, 15, 0.2), (0, -7.2, 15, 0.2), (7.2, 0, 0.2, 15), (-7.2, 0, 0.2, 15))):
+        parts.append(box_thing("Fence%d" % (k + 1), [sx, 2, sz], [dx, 0, dz], [0.2, 0.45, 0.75]))
+    parts.append(box_thing("Sand", [5, 2.2, 4], [-9.5, 0, 9.5], [0.8, 0.68, 0.45], mesh="Sphere"))
+    return [obj("Site%d_%d" % (i, j), children=parts, position=[x, 0, z]),
+            crane("Crane%d_%d" % (i, j), x + 9.5, z - 9.5, 30, 35 + 30 * i, d)]
+
+
+def stadium(d, cells):
+    """The stadium over four blocks: stands round a pitch, floodlights at the corners."""
+    for i, j in cells:
+        d.clear(i, j)
+    xs = [d.cell(i, j)[0] for i, j in cells]
+    zs = [d.cell(i, j)[1] for i, j in cells]
+    cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
+    hw = (max(xs) - min(xs)) / 2 + BLOCK / 2
+    hd = (max(zs) - min(zs)) / 2 + BLOCK / 2
+    d.keep(cx, cz, hw + 1, hd + 1)
+    parts = [box_thing("Pitch", [2 * hw - 8, 0.1, 2 * hd - 8], [0, 0, 0], [0.25, 0.55, 0.22]),
+             box_thing("Line", [2 * hw - 10, 0.12, 0.3], [0, 0, 0], [0.95, 0.95, 0.95])]
+    k = 0
+    for side in range(4):
+        along_x = side < 2
+        s = 1 if side % 2 else -1
+        length = 2 * hw if along_x else 2 * hd
+        pieces = 3
+        for p in range(pieces):
+            t = -length / 2 + length * (p + 0.5) / pieces
+            k += 1
+            # The outer wall is solid; the tiers inside only drawn.
+            pos = [t, 0, s * hd] if along_x else [s * hw, 0, t]
+            size = [length / pieces - 0.2, 12, 3.2] if along_x else [3.2, 12, length / pieces - 0.2]
+            parts.append(box_thing("Wall%d" % k, size, pos, [0.78, 0.78, 0.8], solid=True))
+            for tier in range(3):
+                inset = 2.8 + tier * 2.2
+                tpos = [t, 0, s * (hd - inset)] if along_x else [s * (hw - inset), 0, t]
+                tsize = [length / pieces - 0.2, 9 - tier * 3, 2.2] if along_x else [2.2, 9 - tier * 3, length / pieces - 0.2]
+                colour = [[0.75, 0.15, 0.15], [0.9, 0.9, 0.9], [0.15, 0.3, 0.7]][(tier + p) % 3]
+                parts.append(box_thing("Tier%d_%d" % (k, tier + 1), tsize, tpos, colour))
+    for k, (sx, sz) in enumerate(((-1, -1), (-1, 1), (1, -1), (1, 1))):
+        parts.append(box_thing("Floodlight%d" % (k + 1), [0.8, 24, 0.8], [sx * (hw - 1), 0, sz * (hd - 1)], [0.4, 0.4, 0.42]))
+        parts.append(box_thing("Lamps%d" % (k + 1), [4, 2.4, 0.6], [sx * (hw - 1.5), 24, sz * (hd - 1.5)], [1, 0.97, 0.8],
+                               rotation=[0, 45 * sx * sz, 0]))
+    return [obj("Stadium", children=parts, position=[cx, 0, cz])]
+
+
+def roof_tops(d, city):
+    """Rooftop gardens and helipads: the flat roofs are worth coming down on."""
+    things = []
+    for k, b in enumerate(city["children"]):
+        if b["name"].endswith("_Tower"):
+            continue
+        x, _, z = b["position"]
+        h = b["components"][0]["size"][1]
+        if k % 3 == 0:
+            things.append(box_thing("Garden%d" % k, [7, 0.3, 7], [x - 1, h, z + 1], [0.32, 0.52, 0.24]))
+            things.append(box_thing("Shrub%d" % k, [2, 1.6, 2], [x - 3, h + 0.2, z + 3], [0.25, 0.45, 0.2], mesh="Sphere"))
+        elif k % 3 == 1:
+            things.append(box_thing("Pad%d" % k, [7.5, 0.12, 7.5], [x, h, z], [0.22, 0.22, 0.25]))
+            things.append(box_thing("PadH%d" % k, [0.6, 0.14, 3.6], [x - 1, h, z], [0.95, 0.85, 0.2]))
+            things.append(box_thing("PadI%d" % k, [0.6, 0.14, 3.6], [x + 1, h, z], [0.95, 0.85, 0.2]))
+            things.append(box_thing("PadBar%d" % k, [2.0, 0.14, 0.6], [x, h, z], [0.95, 0.85, 0.2]))
+    return [obj("Roofs", children=things)]
+
+
+def city_hall(d, i, j):
+    """The city hall at the head of the avenue: a wide hall with columns and a dome."""
+    d.clear(i, j)
+    x, z = d.cell(i, j)
+    parts = [block_obj("Hall", 0, 0, [BLOCK, 12, BLOCK], [0.88, 0.85, 0.78]),
+             box_thing("Drum", [7, 3, 7], [0, 12, 0], [0.9, 0.88, 0.82], mesh="Capsule"),
+             box_thing("Dome", [8, 8, 8], [0, 11.5, 0], [0.35, 0.55, 0.5], mesh="Sphere"),
+             box_thing("Lantern", [1.2, 3, 1.2], [0, 19, 0], [0.85, 0.7, 0.25]),
+             box_thing("Steps", [10, 0.8, 3], [0, 0, 7.4], [0.8, 0.78, 0.72])]
+    for k in range(6):
+        parts.append(box_thing("Column%d" % (k + 1), [0.8, 9, 0.8], [-4.5 + 1.8 * k, 0.8, 7.0], [0.95, 0.93, 0.88]))
+    parts.append(box_thing("Pediment", [11, 1.6, 1.6], [0, 9.8, 7.0], [0.92, 0.9, 0.84]))
+    return [obj("CityHall", children=parts, position=[x, 0, z], rotation=[0, 180 if z > 0 else 0, 0])]
+
+
+def statue(name, x, z, d):
+    d.keep(x, z, 2.5, 2.5)
+    return obj(name, [comp("Collider", shape="Box", size=[3, 3, 3], center=[0, 1.5, 0])], [
+        box_thing("Plinth", [3, 3, 3], [0, 0, 0], STONE),
+        box_thing("Figure", [1.2, 3.4, 1.2], [0, 3, 0], [0.35, 0.5, 0.45], mesh="Capsule"),
+        box_thing("Head", [0.8, 0.8, 0.8], [0, 6.3, 0], [0.35, 0.5, 0.45], mesh="Sphere"),
+    ], position=[x, 0, z])
+
+
+def bridge(d):
+    """A bridge carrying the avenue on over the river: deck, rails and piers in the water."""
+    h = d.half
+    s = -1 if d.water == "south" else 1
+    length = 140
+    parts = [box_thing("Deck", [9, 0.8, length], [0, -0.74, s * length / 2], [0.55, 0.52, 0.5]),
+             box_thing("Road", [6.6, 0.04, length], [0, 0.04, s * length / 2], [0.2, 0.2, 0.22]),
+             box_thing("RailL", [0.3, 1.1, length], [-4.4, 0.06, s * length / 2], [0.8, 0.3, 0.15]),
+             box_thing("RailR", [0.3, 1.1, length], [4.4, 0.06, s * length / 2], [0.8, 0.3, 0.15]),
+             box_thing("Gate", [7.2, 1.0, 0.5], [0, 0, s * 0.4], [0.85, 0.3, 0.12])]
+    for k in range(4):
+        zz = s * (20 + k * 32)
+        parts.append(box_thing("Pier%d" % (k + 1), [7, 6, 3], [0, -5.4, zz], [0.5, 0.48, 0.45]))
+        parts.append(box_thing("Tower%d" % (k + 1), [1, 12, 1], [-4.4, 0.06, zz], [0.8, 0.3, 0.15]))
+        parts.append(box_thing("TowerR%d" % (k + 1), [1, 12, 1], [4.4, 0.06, zz], [0.8, 0.3, 0.15]))
+        parts.append(box_thing("Beam%d" % (k + 1), [9.8, 0.8, 1], [0, 12.5, zz], [0.8, 0.3, 0.15]))
+    return [obj("Bridge", children=parts, position=[d.lines(d.ox)[len(d.lines(d.ox)) // 2], 0, s * h])]
+
+
+# ------------------------------------------------------------------ the ten districts
+
+# Per level: the district's ground, building colours and heights, its light (the sun's colour,
+# strength and angle: the time of day and the weather), where its streets run from the hero's
+# start (`offset`, metres) and which way he faces, the water past one edge, and its landmarks.
+LOOKS = {
+    1: dict(name="harbour", ground=[0.4, 0.38, 0.34], heights=(6, 8, 9, 11),
+            palette=[[0.9, 0.78, 0.6], [0.55, 0.72, 0.8], [0.92, 0.9, 0.86], [0.85, 0.55, 0.45], [0.6, 0.75, 0.6]],
+            sun=([1.0, 0.88, 0.72], 1.05, [24, 60, 0]), offset=(0.0, -11.0), facing=0, water="north",
+            landmarks=lambda d: water_front(d) + harbour(d) + [fountain("Fountain", -9, -4, d)]),
+    2: dict(name="old town", ground=[0.46, 0.4, 0.33], heights=(6, 7, 8, 10),
+            palette=[[0.78, 0.5, 0.36], [0.86, 0.74, 0.52], [0.7, 0.42, 0.3], [0.9, 0.84, 0.7], [0.62, 0.48, 0.36]],
+            sun=([1.0, 0.78, 0.52], 1.0, [18, 235, 0]), offset=(11.0, 11.0), facing=45,
+            landmarks=lambda d: clock_tower(d, 0, 0) + [fountain("Fountain", -5, -5, d)]),
+    3: dict(name="market", ground=[0.5, 0.45, 0.38], heights=(7, 9, 10, 12),
+            palette=[[0.92, 0.85, 0.65], [0.95, 0.7, 0.45], [0.8, 0.55, 0.6], [0.7, 0.8, 0.85], [0.95, 0.92, 0.85]],
+            sun=([1.0, 0.97, 0.9], 1.12, [62, 150, 0]), offset=(0.0, 0.0), facing=180,
+            landmarks=lambda d: market(d, [(-9, 8, 4.5, 0, 5), (-9, -8, 4.5, 0, 5), (13, -6, 0, 4.5, 3)])),
+    4: dict(name="park", ground=[0.36, 0.38, 0.36], heights=(8, 10, 14, 18),
+            palette=[[0.6, 0.62, 0.66], [0.75, 0.72, 0.65], [0.5, 0.55, 0.62], [0.82, 0.8, 0.76]],
+            sun=([0.92, 0.96, 1.0], 0.98, [42, 200, 0]), offset=(11.0, 0.0), facing=90,
+            landmarks=lambda d: park(d, [(0, 0), (0, -1), (1, 0), (1, -1)])),
+    5: dict(name="building site", ground=[0.42, 0.4, 0.38], heights=(8, 14, 18, 24),
+            palette=[[0.62, 0.62, 0.62], [0.7, 0.66, 0.58], [0.55, 0.56, 0.6], [0.75, 0.74, 0.72]],
+            sun=([0.78, 0.8, 0.86], 0.82, [66, 20, 0]), offset=(-11.0, 0.0), facing=270,
+            landmarks=lambda d: building_site(d, 0, 1) + building_site(d, -2, -2) + [
+                crane("CraneTall", 34, 30, 42, 200, d)]),
+    6: dict(name="riverside", ground=[0.38, 0.37, 0.38], heights=(8, 10, 14, 18),
+            palette=[[0.72, 0.6, 0.55], [0.6, 0.6, 0.7], [0.8, 0.72, 0.6], [0.5, 0.52, 0.58]],
+            sun=([1.0, 0.62, 0.42], 0.88, [10, 285, 0]), offset=(0.0, 0.0), facing=0, water="south",
+            landmarks=lambda d: water_front(d) + bridge(d)),
+    7: dict(name="rooftops", ground=[0.3, 0.3, 0.34], heights=(14, 15, 16, 18),
+            palette=[[0.55, 0.5, 0.62], [0.45, 0.48, 0.6], [0.62, 0.55, 0.5], [0.5, 0.56, 0.52]],
+            sun=([0.62, 0.66, 0.9], 0.72, [34, 320, 0]), offset=(0.0, 11.0), facing=0, rooftops=True,
+            landmarks=lambda d: [statue("Statue", 7, -6, d)]),
+    8: dict(name="stadium", ground=[0.4, 0.36, 0.32], heights=(8, 12, 14, 18),
+            palette=[[0.8, 0.6, 0.45], [0.7, 0.7, 0.72], [0.85, 0.78, 0.62], [0.6, 0.5, 0.45]],
+            sun=([1.0, 0.86, 0.66], 1.0, [30, 120, 0]), offset=(0.0, 5.0), facing=200,
+            landmarks=lambda d: stadium(d, [(-3, 0), (-2, 0), (-3, 1), (-2, 1)])),
+    9: dict(name="downtown", ground=[0.34, 0.35, 0.38], heights=(12, 16, 20, 28), towers=0.55,
+            tower_heights=(34, 44, 56, 66),
+            palette=[[0.6, 0.64, 0.7], [0.7, 0.7, 0.72], [0.5, 0.56, 0.65], [0.78, 0.76, 0.72]],
+            tower_palette=[[0.45, 0.62, 0.8], [0.35, 0.5, 0.65], [0.6, 0.72, 0.82], [0.3, 0.42, 0.55]],
+            sun=([1.0, 0.98, 0.94], 1.15, [58, 250, 0]), offset=(0.0, -5.0), facing=0,
+            landmarks=lambda d: [statue("Monument", -7, 6, d)]),
+    10: dict(name="civic centre", ground=[0.42, 0.38, 0.36], heights=(10, 12, 16, 20),
+             palette=[[0.86, 0.82, 0.74], [0.75, 0.62, 0.5], [0.62, 0.6, 0.62], [0.8, 0.72, 0.6]],
+             sun=([1.0, 0.58, 0.36], 0.92, [9, 20, 0]), offset=(0.0, 0.0), facing=0,
+             landmarks=lambda d: city_hall(d, 0, -4)),
+}
+
+
+def sun(look):
+    color, intensity, rotation = look["sun"]
+    return obj("Sun", [comp("Light", color=color + [1], intensity=intensity, range=1000)],
+               position=[0, 60, 0], rotation=rotation)
+
+
+def district_city(n, half, plaza, rng):
+    """The district's place: its blocks, pavements, landmarks, outskirts and edge."""
+    look = LOOKS[n]
+    d = District(n, half, look, plaza)
+    marks = look.get("landmarks", lambda d: [])(d)
+    city, outskirts = city_blocks(d, rng)
+    objects = [*with_pavements(city), outskirts, obj("Landmarks", children=marks), city_edge(d)]
+    if look.get("rooftops"):
+        objects += roof_tops(d, city)
+    return d, objects
 
 
 # ------------------------------------------------------------------ the hero
@@ -760,11 +1193,6 @@ def audio():
     ], [obj("Music", [comp("AudioSource", clip="music", loop=True, playOnEnable=True, volume=0.35)])])
 
 
-def sun():
-    return obj("Sun", [comp("Light", color=[1, 0.96, 0.88, 1], intensity=1.0, range=1000)],
-               position=[0, 60, 0], rotation=[50, 30, 0])
-
-
 # ------------------------------------------------------------------ the bus route
 
 # The stops in the order the pointer shows them, on the open square and the avenue beyond it,
@@ -858,7 +1286,7 @@ def bus_level(n, plan):
     rng = random.Random(1000 + n)
     half = 44 + 11 * (n // 2)
     plaza = plan.get("plaza", 36)
-    district = n - 1
+    d, place = district_city(n, half, plaza, rng)
     stops = [bus_stop(i, p, i == len(BUS_STOPS) - 1) for i, p in enumerate(BUS_STOPS)]
     passenger = obj("Passenger", [
         comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0], color=[0.9, 0.5, 0.7, 1],
@@ -867,22 +1295,30 @@ def bus_level(n, plan):
         comp("NavAgent", speed=2.5, radius=0.35, height=1.7, stoppingDistance=0.3),
         comp("PassengerWalk"),
     ], tag="Passenger", position=[BUS_STOPS[0][0] + 5, 0, BUS_STOPS[0][1] + 2])
-    objects = [sun(), ground(half, district), city_edge(half), *with_pavements(city_blocks(half, rng, plaza, district)), bus(),
+    objects = [sun(LOOKS[n]), ground(half, LOOKS[n]), *place, bus(),
                audio(), managers(n, hero=False, time_limit=plan.get("time")), bus_hud(n), obj("Stops", children=stops), passenger,
                obj("Depot", [comp("Renderer", mesh="Box", size=[6, 0.05, 12], offset=[0, 0.03, 0],
                                   color=[0.3, 0.3, 0.35, 1])], position=[BUS_DEPOT[0], 0, BUS_DEPOT[1]])]
-    return {
-        "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.4}},
-        "objects": objects,
-    }
+    return {"settings": NAV_SETTINGS, "objects": objects}
 
 
 # ------------------------------------------------------------------ levels
 
+# The navigation mesh is built from the ground and what stands on it in play; the outskirts
+# past the edge (their own layer) are scenery and cost the build nothing.
+NAV_SETTINGS = {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.4,
+                               "walkableLayers": ["Default", "Ignore Raycast", "Ground"]}}
+
+
+def hero_at(hero, look):
+    """Every district starts the hero at its own heading."""
+    hero["rotation"] = [0, look.get("facing", 0), 0]
+    return hero
+
 # Per level: enemy count, gunmen among them, giant, civilians, props.
 PLAN = {
-    1: dict(enemies=3, plaza=34),  # the first fight is out in the open
-    2: dict(enemies=4, civilians=4, plaza=24),
+    1: dict(enemies=3, plaza=16),  # the first fight is out on the harbour square
+    2: dict(enemies=4, civilians=4, plaza=14),
     # On foot, as a plain human: fists, feet and a jump, no powers.
     3: dict(enemies=5, civilians=4, props=4, human=True, task="No powers here: beat every enemy with your fists"),
     4: dict(enemies=6, gunmen=2, crates=4),
@@ -905,10 +1341,10 @@ def level(n):
     rng = random.Random(1000 + n)
     half = 44 + 11 * (n // 2)  # grounds grow with the level
     plaza = plan.get("plaza", 12)
-    district = n - 1
     on_foot = plan.get("human", False)
-    objects = [sun(), ground(half, district, plan.get("bombs", False)), city_edge(half),
-               *with_pavements(city_blocks(half, rng, plaza, district)), human() if on_foot else hero(), audio(),
+    d, place = district_city(n, half, plaza, rng)
+    objects = [sun(LOOKS[n]), ground(half, LOOKS[n], plan.get("bombs", False)), *place,
+               hero_at(human() if on_foot else hero(), LOOKS[n]), audio(),
                managers(n, human=on_foot),
                hud(n, plan.get("mission", False), plan.get("giant", False),
                    task=plan.get("task", "Free the hostage" if plan.get("mission") else "Beat every enemy"),
@@ -916,7 +1352,7 @@ def level(n):
 
     count = plan["enemies"]
     gunmen = plan.get("gunmen", 0)
-    spots = street_points(half, rng, count + (1 if plan.get("giant") else 0), min_dist=14, plaza=plaza)
+    spots = street_points(d, rng, count + (1 if plan.get("giant") else 0), min_dist=14, plaza=plaza)
     enemies = []
     raygunmen = plan.get("raygunmen", 0)
     names = {"brawler": "Enemy", "gunman": "Gunman", "raygunman": "RayGunman"}
@@ -926,14 +1362,14 @@ def level(n):
     if plan.get("giant"):
         enemies.append(giant(spots[count]))
     extras = []
-    for i, (x, z) in enumerate(street_points(half, rng, plan.get("civilians", 0), min_dist=6)):
+    for i, (x, z) in enumerate(street_points(d, rng, plan.get("civilians", 0), min_dist=6)):
         extras.append(obj("Civilian%d" % (i + 1), template="Civilian", position=[x, 0, z],
                           rotation=[0, rng.choice([0, 90, 180, 270]), 0]))
-    for i, (x, z) in enumerate(street_points(half, rng, plan.get("props", 0), min_dist=6)):
+    for i, (x, z) in enumerate(street_points(d, rng, plan.get("props", 0), min_dist=6)):
         extras.append(obj("Car%d" % (i + 1), template="Prop", layer=layer("Props"), position=[x, 0, z],
                           rotation=[0, rng.choice([0, 90]), 0]))
     # Crates that a Spinner smashes; in the later levels a guard keeps to the first one.
-    crates = street_points(half, rng, plan.get("crates", 0), min_dist=10)
+    crates = street_points(d, rng, plan.get("crates", 0), min_dist=10)
     for i, (x, z) in enumerate(crates):
         # Stacked high enough to stand in a Spinner's flight.
         extras.append(obj("Crate%d" % (i + 1), template="BreakableCube", position=[x, 0, z],
@@ -941,7 +1377,7 @@ def level(n):
     if plan.get("guard") and crates:
         # He starts a little way up the street from it and walks back to it.
         x, z = crates[0]
-        along_z = abs(x / STREET - round(x / STREET)) < 1e-6
+        along_z = abs((x - d.ox) / STREET - round((x - d.ox) / STREET)) < 1e-6
         enemies.append(enemy("CrateGuard", (x, z + 6) if along_z else (x + 6, z), extra=[
             comp("NavAgent", speed=2.5, radius=0.4, height=1.8, stoppingDistance=1.0),
             comp("CubeFollow", cube="/Street/Crate1")]))
@@ -955,10 +1391,7 @@ def level(n):
     if plan.get("ally"):
         objects.append(spinner_ally(half))
 
-    return {
-        "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "cellSize": 0.4}},
-        "objects": objects,
-    }
+    return {"settings": NAV_SETTINGS, "objects": objects}
 
 
 def main():

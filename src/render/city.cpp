@@ -44,7 +44,8 @@ void building(MeshData& m, const CityBox& b, float street, Color sceneColour) {
     const float h = b.size.y;
     const float base = b.center.y - h / 2;
     const float r = hash(b.center.x, b.center.z);
-    const Color wall = mix(kBuildingColours[static_cast<int>(r * 8) % 8], sceneColour, 0.25f);
+    // The district's own colour leads; the shared palette only keeps neighbours apart.
+    const Color wall = mix(kBuildingColours[static_cast<int>(r * 8) % 8], sceneColour, 0.7f);
     const Vec3 c = b.center;
     // The main mass stands on the pavement.
     const float bodyBase = std::max(base, street + kKerbHeight);
@@ -148,10 +149,15 @@ void markings(MeshData& m, const CityInput& in, const CityLayout& layout, float 
                 }
 }
 
-// Beyond the barrier the city goes on: rows of blocks fading into the haze.
+// Beyond the last blocks the city goes on: rows of plain blocks fading into the haze. They
+// start past the ground's edge or past the outermost block, whichever is further out.
 void skyline(MeshData& m, const CityInput& in) {
-    const float hx = in.ground.size.x / 2, hz = in.ground.size.z / 2;
     const Vec3 g = in.ground.center;
+    float hx = in.ground.size.x / 2, hz = in.ground.size.z / 2;
+    for (auto& b : in.blocks) {
+        hx = std::max(hx, std::fabs(b.center.x - g.x) + b.size.x / 2);
+        hz = std::max(hz, std::fabs(b.center.z - g.z) + b.size.z / 2);
+    }
     const float street = g.y + in.ground.size.y / 2;
     for (int ring = 0; ring < 3; ++ring) {
         const float out = 14.0f + ring * 24.0f;
@@ -240,7 +246,7 @@ void buildCity(const CityInput& in, MeshData& mesh, CityLayout& layout) {
             box(mesh, at, sz, turn, {0.9f, 0.75f, 0.1f, 1});
         }
     }
-    if (!in.walls.empty()) skyline(mesh, in);
+    if (!in.walls.empty() || !in.blocks.empty()) skyline(mesh, in);
 }
 
 MeshData splitFlatQuad(const std::vector<Vertex>& quad, Vec3 lo, Vec3 hi, float cell) {

@@ -195,7 +195,10 @@ TEST_F(HeroKit, ARagingBlowAlsoLandsHeavyAndCostsTheGiantPlayerHitMore) {
     const float full = dira->EnemyHealth;
     punch();
     EXPECT_FLOAT_EQ(dira->EnemyHealth, full - 2 * dira->playerHit) << "the ordinary blow and the heavy one";
-    // Once the rage has run out the blows are ordinary again.
+    // Once the rage has run out the blows are ordinary again. The hero waits for that back at
+    // his start, out of the giant's reach: his blows would beat him down meanwhile, and a hurt
+    // hero throws no punch.
+    hero->transform().setPosition({0, 0, 0});
     engine.runFor(8);
     EXPECT_FALSE(hero->getComponent<RageMeter>()->raging);
     standBefore(giant, 2.3f);
