@@ -36,24 +36,35 @@ def part(name, parent, joint, shape, size, offset, color, tinted=False):
 
 
 def humanoid():
-    """Feet on the ground at the origin, 1.8 m tall, facing +z."""
+    """Feet on the ground at the origin, 1.8 m tall, facing +z. Rounded throughout: a pill of a
+    torso over round hips, limbs of capsules, mitten hands with a thumb, shoes, and a face (eyes,
+    nose, mouth) that reads from a few metres off. Clothes are the tinted parts; skin and hair
+    keep their own colours."""
+    cloth = [0.5, 0.5, 0.55]
+    trousers = [0.25, 0.25, 0.3]
     parts = [
-        part("hips", None, [0, 0.98, 0], "box", [0.32, 0.17, 0.2], [0, 0, 0], [0.25, 0.25, 0.3]),
-        part("torso", "hips", [0, 0.06, 0], "box", [0.4, 0.47, 0.22], [0, 0.24, 0], [0.5, 0.5, 0.55], tinted=True),
-        part("head", "torso", [0, 0.5, 0], "sphere", [0.22, 0.26, 0.24], [0, 0.13, 0.01], SKIN),
-        part("hair", "head", [0, 0.0, 0], "sphere", [0.235, 0.16, 0.25], [0, 0.2, -0.02], [0.2, 0.14, 0.1]),
+        part("hips", None, [0, 0.98, 0], "sphere", [0.34, 0.24, 0.22], [0, 0, 0], trousers),
+        part("torso", "hips", [0, 0.06, 0], "capsule", [0.4, 0.52, 0.24], [0, 0.24, 0], cloth, tinted=True),
+        part("head", "torso", [0, 0.5, 0], "sphere", [0.21, 0.25, 0.23], [0, 0.13, 0.01], SKIN),
+        part("hair", "head", [0, 0.0, 0], "sphere", [0.225, 0.15, 0.24], [0, 0.2, -0.02], [0.2, 0.14, 0.1]),
+        part("eyeL", "head", [-0.045, 0.15, 0.11], "sphere", [0.035, 0.045, 0.02], [0, 0, 0], [0.07, 0.06, 0.06]),
+        part("eyeR", "head", [0.045, 0.15, 0.11], "sphere", [0.035, 0.045, 0.02], [0, 0, 0], [0.07, 0.06, 0.06]),
+        part("nose", "head", [0, 0.11, 0.115], "sphere", [0.035, 0.05, 0.045], [0, 0, 0], [0.85, 0.64, 0.52]),
+        part("mouth", "head", [0, 0.065, 0.107], "box", [0.07, 0.014, 0.012], [0, 0, 0], [0.45, 0.18, 0.16]),
     ]
     for side, sx in (("L", -1), ("R", 1)):
         parts += [
-            part("upperArm" + side, "torso", [0.255 * sx, 0.44, 0], "capsule", [0.12, 0.33, 0.12], [0, -0.15, 0],
-                 [0.5, 0.5, 0.55], tinted=True),
+            part("upperArm" + side, "torso", [0.245 * sx, 0.43, 0], "capsule", [0.13, 0.34, 0.13], [0, -0.15, 0],
+                 cloth, tinted=True),
             part("lowerArm" + side, "upperArm" + side, [0, -0.3, 0], "capsule", [0.1, 0.3, 0.1], [0, -0.13, 0], SKIN),
-            part("hand" + side, "lowerArm" + side, [0, -0.28, 0], "sphere", [0.1, 0.12, 0.09], [0, -0.04, 0], SKIN),
-            part("upperLeg" + side, "hips", [0.1 * sx, -0.05, 0], "capsule", [0.16, 0.46, 0.16], [0, -0.21, 0],
-                 [0.25, 0.25, 0.3]),
-            part("lowerLeg" + side, "upperLeg" + side, [0, -0.43, 0], "capsule", [0.13, 0.44, 0.13], [0, -0.2, 0],
-                 [0.25, 0.25, 0.3]),
-            part("foot" + side, "lowerLeg" + side, [0, -0.44, 0], "box", [0.11, 0.08, 0.25], [0, -0.02, 0.06],
+            part("hand" + side, "lowerArm" + side, [0, -0.28, 0], "sphere", [0.085, 0.12, 0.065], [0, -0.045, 0.005], SKIN),
+            part("thumb" + side, "hand" + side, [-0.035 * sx, -0.01, 0.03], "capsule", [0.032, 0.07, 0.032],
+                 [0, -0.025, 0.005], SKIN),
+            part("upperLeg" + side, "hips", [0.095 * sx, -0.05, 0], "capsule", [0.16, 0.47, 0.16], [0, -0.21, 0],
+                 trousers),
+            part("lowerLeg" + side, "upperLeg" + side, [0, -0.43, 0], "capsule", [0.13, 0.45, 0.13], [0, -0.2, 0],
+                 trousers),
+            part("foot" + side, "lowerLeg" + side, [0, -0.44, 0], "sphere", [0.12, 0.1, 0.27], [0, -0.01, 0.06],
                  [0.12, 0.1, 0.1]),
         ]
     return {"clips": "humanoid", "height": 1.8, "parts": parts}
@@ -128,45 +139,54 @@ LEGS = "hips upperLegL upperLegR lowerLegL lowerLegR"
 
 FIGURES = {
     "humanoid": humanoid(),
-    # The hero: red suit, blue legs, a yellow emblem on the chest and a cape from the shoulders.
+    # The hero: red suit, blue legs, a yellow emblem and belt, red boots and gloves, a black mask
+    # over the eyes and a cape from the shoulders in three hinged lengths, so it can hang, curve
+    # and stream out behind him.
     "hero": {
         "base": "humanoid",
         "colors": colors([("torso upperArmL upperArmR", [0.8, 0.1, 0.12]), (LEGS, [0.12, 0.2, 0.55]),
                           ("footL footR", [0.75, 0.08, 0.1]), ("hair", [0.12, 0.08, 0.05]),
-                          ("lowerArmL lowerArmR", [0.8, 0.1, 0.12]), ("handL handR", [0.75, 0.08, 0.1])]),
+                          ("lowerArmL lowerArmR", [0.8, 0.1, 0.12]),
+                          ("handL handR thumbL thumbR", [0.75, 0.08, 0.1]), ("eyeL eyeR", [0.95, 0.95, 0.95])]),
         "parts": [
+            {"name": "eyeL", "joint": [-0.045, 0.15, 0.125]}, {"name": "eyeR", "joint": [0.045, 0.15, 0.125]},
             {"name": "torso", "tinted": False},
             {"name": "upperArmL", "tinted": False}, {"name": "upperArmR", "tinted": False},
-            part("emblem", "torso", [0, 0.3, 0.11], "box", [0.16, 0.14, 0.03], [0, 0, 0.01], [1, 0.85, 0.1]),
-            part("belt", "hips", [0, 0.07, 0], "box", [0.34, 0.06, 0.22], [0, 0, 0], [1, 0.8, 0.1]),
-            part("cape", "torso", [0, 0.46, -0.12], "box", [0.46, 0.95, 0.03], [0, -0.46, -0.02], [0.75, 0.05, 0.08]),
+            part("mask", "head", [0, 0.15, 0.03], "sphere", [0.215, 0.065, 0.205], [0, 0, 0], [0.08, 0.06, 0.08]),
+            part("emblem", "torso", [0, 0.3, 0.115], "box", [0.16, 0.14, 0.03], [0, 0, 0.01], [1, 0.85, 0.1]),
+            part("belt", "hips", [0, 0.07, 0], "box", [0.35, 0.06, 0.23], [0, 0, 0], [1, 0.8, 0.1]),
+            part("cape", "torso", [0, 0.46, -0.13], "box", [0.36, 0.34, 0.025], [0, -0.16, -0.02], [0.75, 0.05, 0.08]),
+            part("cape2", "cape", [0, -0.32, -0.02], "box", [0.44, 0.33, 0.025], [0, -0.16, 0], [0.72, 0.05, 0.08]),
+            part("cape3", "cape2", [0, -0.31, 0], "box", [0.52, 0.33, 0.025], [0, -0.16, 0], [0.68, 0.04, 0.07]),
         ],
     },
     # The hero's human form: an ordinary young man in a blue shirt and jeans.
     "human": {
         "base": "humanoid",
         "colors": colors([("torso upperArmL upperArmR", [0.2, 0.45, 0.75]), (LEGS, [0.2, 0.25, 0.4]),
-                          ("hair", [0.3, 0.18, 0.08])]),
+                          ("hair", [0.3, 0.18, 0.08]), ("footL footR", [0.85, 0.85, 0.82])]),
         "parts": [{"name": "torso", "tinted": False}, {"name": "upperArmL", "tinted": False},
                   {"name": "upperArmR", "tinted": False}],
     },
-    # Street thugs: broad, bald, a vest in the scene's colour over bare arms.
+    # Street thugs: broad, bald, a vest in the scene's colour over bare arms, a red headband.
     "brawler": {
         "base": "humanoid",
-        "bulk": 1.12,
-        "colors": colors([("upperArmL upperArmR", SKIN_DARK), ("lowerArmL lowerArmR handL handR head", SKIN_DARK),
+        "bulk": 1.14,
+        "colors": colors([("upperArmL upperArmR", SKIN_DARK),
+                          ("lowerArmL lowerArmR handL handR thumbL thumbR head nose", SKIN_DARK),
                           (LEGS, [0.18, 0.18, 0.2]), ("hair", [0.1, 0.08, 0.06])]),
         "parts": [{"name": "upperArmL", "tinted": False}, {"name": "upperArmR", "tinted": False},
                   {"name": "hair", "size": [0.2, 0.06, 0.22], "offset": [0, 0.22, -0.03]},
-                  part("band", "head", [0, 0.15, 0], "box", [0.235, 0.05, 0.25], [0, 0, 0.0], [0.75, 0.1, 0.1])],
+                  part("band", "head", [0, 0.165, 0], "sphere", [0.222, 0.05, 0.24], [0, 0, 0.01], [0.75, 0.1, 0.1])],
     },
-    # Gunmen: a jacket in the scene's colour, a cap, a pistol in the right hand.
+    # Gunmen: a jacket in the scene's colour, dark glasses, a cap, a pistol in the right hand.
     "gunman": {
         "base": "humanoid",
-        "colors": colors([(LEGS, [0.15, 0.15, 0.18])]),
+        "colors": colors([(LEGS, [0.15, 0.15, 0.18]), ("handL handR thumbL thumbR", [0.12, 0.12, 0.12])]),
         "parts": [
-            part("cap", "head", [0, 0.2, 0], "box", [0.25, 0.08, 0.27], [0, 0.02, 0.02], [0.12, 0.12, 0.14]),
-            part("peak", "cap", [0, 0, 0.14], "box", [0.22, 0.03, 0.12], [0, -0.02, 0.04], [0.12, 0.12, 0.14]),
+            {"name": "eyeL", "size": [0.06, 0.035, 0.02]}, {"name": "eyeR", "size": [0.06, 0.035, 0.02]},
+            part("cap", "head", [0, 0.2, 0], "box", [0.24, 0.08, 0.26], [0, 0.02, 0.0], [0.12, 0.12, 0.14]),
+            part("peak", "cap", [0, 0, 0.13], "box", [0.22, 0.03, 0.12], [0, -0.02, 0.04], [0.12, 0.12, 0.14]),
             part("gun", "handR", [0, -0.06, 0.02], "box", [0.05, 0.3, 0.09], [0, -0.12, 0.02], [0.1, 0.1, 0.1]),
         ],
     },
@@ -179,19 +199,36 @@ FIGURES = {
             part("gunGlow", "gun", [0, -0.36, 0.02], "sphere", [0.09, 0.09, 0.09], [0, 0, 0], [0.3, 1, 1]),
         ],
     },
-    # The giant: a huge green brute, broad and heavy, with shoulder plates.
+    # The giant: a hunched green brute, as broad as a doorway, with a small head sunk between
+    # huge shoulders under a heavy brow, tusks, burning eyes, a belly, long arms ending in
+    # great fists, iron plates on the shoulders and a loincloth under a studded belt.
     "giant": {
         "base": "humanoid",
-        "bulk": 1.4,
-        "colors": colors([("head lowerArmL lowerArmR handL handR", [0.35, 0.55, 0.3]), (LEGS, [0.3, 0.22, 0.15]),
-                          ("footL footR", [0.2, 0.15, 0.1]), ("hair", [0.1, 0.1, 0.08]),
-                          ("upperArmL upperArmR", [0.35, 0.55, 0.3])]),
+        "bulk": 1.5,
+        "colors": colors([("head nose lowerArmL lowerArmR handL handR thumbL thumbR upperArmL upperArmR",
+                           [0.36, 0.52, 0.28]), (LEGS, [0.3, 0.22, 0.15]), ("footL footR", [0.36, 0.52, 0.28]),
+                          ("hair", [0.1, 0.1, 0.08]), ("eyeL eyeR", [1.0, 0.75, 0.1]), ("mouth", [0.2, 0.08, 0.06])]),
         "parts": [
-            {"name": "upperArmL", "tinted": False}, {"name": "upperArmR", "tinted": False},
-            {"name": "head", "size": [0.24, 0.24, 0.25]},
-            part("plateL", "upperArmL", [0, 0.02, 0], "box", [0.2, 0.1, 0.22], [0, 0.02, 0], [0.4, 0.4, 0.42]),
-            part("plateR", "upperArmR", [0, 0.02, 0], "box", [0.2, 0.1, 0.22], [0, 0.02, 0], [0.4, 0.4, 0.42]),
-            part("jaw", "head", [0, 0.02, 0.06], "box", [0.18, 0.08, 0.14], [0, 0, 0.03], [0.3, 0.48, 0.26]),
+            {"name": "upperArmL", "tinted": False, "size": [0.16, 0.38, 0.16]},
+            {"name": "upperArmR", "tinted": False, "size": [0.16, 0.38, 0.16]},
+            {"name": "lowerArmL", "size": [0.15, 0.36, 0.15], "offset": [0, -0.15, 0]},
+            {"name": "lowerArmR", "size": [0.15, 0.36, 0.15], "offset": [0, -0.15, 0]},
+            {"name": "handL", "joint": [0, -0.32, 0], "size": [0.13, 0.15, 0.12]},
+            {"name": "handR", "joint": [0, -0.32, 0], "size": [0.13, 0.15, 0.12]},
+            {"name": "torso", "size": [0.48, 0.56, 0.3], "offset": [0, 0.26, -0.02]},
+            {"name": "head", "joint": [0, 0.42, 0.1], "size": [0.19, 0.2, 0.21]},
+            {"name": "hair", "size": [0.12, 0.05, 0.12], "offset": [0, 0.19, -0.04]},
+            {"name": "eyeL", "joint": [-0.04, 0.13, 0.1], "size": [0.035, 0.02, 0.02]},
+            {"name": "eyeR", "joint": [0.04, 0.13, 0.1], "size": [0.035, 0.02, 0.02]},
+            {"name": "footL", "size": [0.14, 0.1, 0.26]}, {"name": "footR", "size": [0.14, 0.1, 0.26]},
+            part("brow", "head", [0, 0.16, 0.1], "box", [0.17, 0.04, 0.05], [0, 0, 0], [0.28, 0.42, 0.22]),
+            part("tuskL", "head", [-0.045, 0.05, 0.1], "capsule", [0.02, 0.06, 0.02], [0, 0.03, 0], [0.95, 0.92, 0.8]),
+            part("tuskR", "head", [0.045, 0.05, 0.1], "capsule", [0.02, 0.06, 0.02], [0, 0.03, 0], [0.95, 0.92, 0.8]),
+            part("belly", "hips", [0, 0.12, 0.05], "sphere", [0.36, 0.3, 0.26], [0, 0, 0], [0.34, 0.5, 0.27]),
+            part("plateL", "upperArmL", [0, 0.02, 0], "sphere", [0.22, 0.12, 0.22], [0, 0.03, 0], [0.4, 0.4, 0.42]),
+            part("plateR", "upperArmR", [0, 0.02, 0], "sphere", [0.22, 0.12, 0.22], [0, 0.03, 0], [0.4, 0.4, 0.42]),
+            part("belt", "hips", [0, 0.0, 0], "box", [0.36, 0.07, 0.24], [0, 0, 0], [0.22, 0.16, 0.1]),
+            part("loin", "belt", [0, -0.04, 0.1], "box", [0.18, 0.22, 0.03], [0, -0.1, 0.02], [0.45, 0.3, 0.18]),
         ],
     },
     # Passers-by: a shirt in the scene's colour, trousers, hair.
@@ -204,7 +241,7 @@ FIGURES = {
         "base": "humanoid",
         "colors": colors([(LEGS, [0.22, 0.2, 0.18]), ("hair", [0.55, 0.5, 0.45])]),
         "parts": [
-            part("coat", "torso", [0, 0.0, 0], "box", [0.42, 0.32, 0.24], [0, -0.08, 0], [0.45, 0.35, 0.2]),
+            part("coat", "torso", [0, 0.0, 0], "capsule", [0.44, 0.76, 0.27], [0, 0.1, -0.005], [0.45, 0.35, 0.2]),
             part("bag", "handL", [0, -0.08, 0], "box", [0.08, 0.22, 0.3], [0, -0.1, 0], [0.3, 0.18, 0.1]),
         ],
     },
@@ -244,8 +281,19 @@ def keys_from(times, values):
     return [[t] + [round(x, 2) for x in v] for t, v in zip(times, values)]
 
 
+def with_cape(joints):
+    """The cape's lower lengths follow its top with a lag and a little more swing, so that it
+    curves rather than sticking out like a board, unless a clip moves them itself."""
+    if "cape" in joints and "cape2" not in joints:
+        top = joints["cape"]
+        joints["cape2"] = lambda p: (0.35 * top(p - 0.08)[0] - 0.3 * (top(p)[0] - top(p - 0.08)[0]), 0, 0)
+        joints["cape3"] = lambda p: (0.25 * top(p - 0.16)[0] - 0.3 * (top(p)[0] - top(p - 0.16)[0]), 0, 0)
+    return joints
+
+
 def looped(n, joints, root=None, **extra):
     """A looping clip from functions of the phase: joints maps a name to p -> (x, y, z)."""
+    joints = with_cape(joints)
     clip = {"loop": True}
     clip.update(extra)
     clip["joints"] = {name: keys_from(*cycle(n, fn)) for name, fn in joints.items()}
@@ -256,6 +304,9 @@ def looped(n, joints, root=None, **extra):
 
 def timed(joint_keys, root_keys=None):
     """A clip that plays once: joint_keys maps a name to [(phase, (x, y, z)), ...]."""
+    if "cape" in joint_keys and "cape2" not in joint_keys:
+        joint_keys["cape2"] = [(t, (0.4 * v[0], 0, 0)) for t, v in joint_keys["cape"]]
+        joint_keys["cape3"] = [(t, (0.3 * v[0], 0, 0)) for t, v in joint_keys["cape"]]
     clip = {"loop": False, "joints": {n: [[t] + list(v) for t, v in ks] for n, ks in joint_keys.items()}}
     if root_keys:
         clip["root"] = [[t] + list(v) for t, v in root_keys]
@@ -301,7 +352,11 @@ def gait(stride, swing, knee, arm, elbow, lean, bob, cape, reverse=False):
         "torso": lambda p: (lean, 6 * sin(p * d, 1, 0.25), 0),
         "hips": lambda p: (0, -6 * sin(p * d, 1, 0.25), 0),
         "head": lambda p: (-lean * 0.6, 0, 0),
-        "cape": lambda p: (cape + 6 * sin(p, 2), 0, 0),
+        # The cape lifts behind him with his pace, its lower lengths dropping back down so it
+        # curves, and flutters at twice the stride.
+        "cape": lambda p: (cape * 0.6 + 5 * sin(p, 2), 0, 0),
+        "cape2": lambda p: (-cape * 0.25 + 7 * sin(p, 2, 0.15), 0, 0),
+        "cape3": lambda p: (-cape * 0.12 + 9 * sin(p, 2, 0.3), 0, 0),
     }
     return looped(12, j, root=lambda p: (0, bob * abs(sin(p * d, 1)) - bob * 0.5, 0, 0, 0, 0), stride=stride)
 
@@ -336,6 +391,53 @@ def fly():
         "cape": lambda p: (-75 + 8 * sin(p, 3), 0, 0),
     }
     return looped(12, j, root=lambda p: (0, 0.9 + 0.05 * sin(p), 0, 78, 0, 3 * sin(p)))
+
+
+def hover():
+    # Hanging still in the air: upright, legs loose with one knee bent, arms a little out, a slow
+    # bob, the cape hanging and stirring.
+    j = {
+        "torso": lambda p: (3 + 2 * sin(p), 0, 0), "head": lambda p: (-4, 0, 0),
+        "upperArmL": lambda p: (-8 + 4 * sin(p), 0, -22 - 4 * sin(p)), "upperArmR": lambda p: (-8 + 4 * sin(p), 0, 22 + 4 * sin(p)),
+        "lowerArmL": lambda p: (-25, 0, 0), "lowerArmR": lambda p: (-25, 0, 0),
+        "upperLegL": lambda p: (-6 + 3 * sin(p), 0, -4), "upperLegR": lambda p: (-22 + 3 * sin(p), 0, 4),
+        "lowerLegL": lambda p: (14, 0, 0), "lowerLegR": lambda p: (45, 0, 0),
+        "footL": lambda p: (35, 0, 0), "footR": lambda p: (30, 0, 0),
+        "cape": lambda p: (6 + 5 * sin(p), 0, 0), "cape2": lambda p: (4 + 4 * sin(p, 1, 0.2), 0, 0),
+        "cape3": lambda p: (4 + 5 * sin(p, 1, 0.4), 0, 0),
+    }
+    return looped(8, j, root=lambda p: (0, 0.05 + 0.05 * sin(p), 0, 4, 0, 0))
+
+
+def fly_climb():
+    # Going straight up: the body upright and stretched, both fists overhead, the right ahead,
+    # legs together with the toes pointed, the cape streaming down along the legs.
+    j = {
+        "upperArmR": lambda p: (-172, 0, 6), "lowerArmR": lambda p: (-4, 0, 0),
+        "upperArmL": lambda p: (-160, 0, -10), "lowerArmL": lambda p: (-20, 0, 0),
+        "head": lambda p: (-18, 0, 0), "torso": lambda p: (-4, 0, 0),
+        "upperLegL": lambda p: (3 + 2 * sin(p), 0, -1), "upperLegR": lambda p: (6 - 2 * sin(p), 0, 1),
+        "lowerLegL": lambda p: (6, 0, 0), "lowerLegR": lambda p: (14, 0, 0),
+        "footL": lambda p: (45, 0, 0), "footR": lambda p: (45, 0, 0),
+        "cape": lambda p: (8 + 4 * sin(p, 3), 0, 0), "cape2": lambda p: (-4 + 6 * sin(p, 3, 0.2), 0, 0),
+        "cape3": lambda p: (-6 + 8 * sin(p, 3, 0.4), 0, 0),
+    }
+    return looped(12, j, root=lambda p: (0, 0.25 + 0.04 * sin(p), 0.1, -6, 0, 2 * sin(p)))
+
+
+def fly_dive():
+    # Head first down, both arms ahead of him, legs together behind, the cape whipping back.
+    j = {
+        "upperArmR": lambda p: (-170, 0, 8), "lowerArmR": lambda p: (-3, 0, 0),
+        "upperArmL": lambda p: (-170, 0, -8), "lowerArmL": lambda p: (-3, 0, 0),
+        "head": lambda p: (-55, 0, 0),
+        "upperLegL": lambda p: (4 + 3 * sin(p), 0, -2), "upperLegR": lambda p: (4 - 3 * sin(p), 0, 2),
+        "lowerLegL": lambda p: (10, 0, 0), "lowerLegR": lambda p: (16, 0, 0),
+        "footL": lambda p: (40, 0, 0), "footR": lambda p: (40, 0, 0),
+        "cape": lambda p: (-40 + 8 * sin(p, 4), 0, 0), "cape2": lambda p: (-12 + 8 * sin(p, 4, 0.2), 0, 0),
+        "cape3": lambda p: (-8 + 10 * sin(p, 4, 0.4), 0, 0),
+    }
+    return looped(12, j, root=lambda p: (0, 1.45, -0.3, 118, 0, 3 * sin(p)))
 
 
 def jump():
@@ -442,16 +544,24 @@ def fall_down(backwards):
 
 
 def land():
+    # Down on one knee with a fist to the ground, the other arm out behind, then up again.
     return timed({
-        "upperLegL": [(0, (-50, 0, -4)), (0.3, (-60, 0, -6)), (1, (0, 0, 0))],
-        "upperLegR": [(0, (-50, 0, 4)), (0.3, (-60, 0, 6)), (1, (0, 0, 0))],
-        "lowerLegL": [(0, (70, 0, 0)), (0.3, (100, 0, 0)), (1, (5, 0, 0))],
-        "lowerLegR": [(0, (70, 0, 0)), (0.3, (100, 0, 0)), (1, (5, 0, 0))],
-        "torso": [(0, (10, 0, 0)), (0.3, (30, 0, 0)), (1, (0, 0, 0))],
-        "upperArmL": [(0, (-20, 0, -30)), (0.3, (-10, 0, -40)), (1, (0, 0, -8))],
-        "upperArmR": [(0, (-20, 0, 30)), (0.3, (-10, 0, 40)), (1, (0, 0, 8))],
-        "cape": [(0, (-20, 0, 0)), (0.3, (20, 0, 0)), (1, (5, 0, 0))],
-    }, [(0, (0, -0.2, 0, 0, 0, 0)), (0.3, (0, -0.32, 0, 0, 0, 0)), (1, (0, 0, 0, 0, 0, 0))])
+        "upperLegL": [(0, (-40, 0, -4)), (0.25, (-95, 0, -8)), (0.6, (-90, 0, -8)), (1, (0, 0, 0))],
+        "upperLegR": [(0, (-30, 0, 4)), (0.25, (10, 0, 8)), (0.6, (10, 0, 8)), (1, (0, 0, 0))],
+        "lowerLegL": [(0, (60, 0, 0)), (0.25, (105, 0, 0)), (0.6, (100, 0, 0)), (1, (5, 0, 0))],
+        "lowerLegR": [(0, (50, 0, 0)), (0.25, (110, 0, 0)), (0.6, (105, 0, 0)), (1, (5, 0, 0))],
+        "footR": [(0, (10, 0, 0)), (0.25, (40, 0, 0)), (0.6, (40, 0, 0)), (1, (0, 0, 0))],
+        "torso": [(0, (10, 0, 0)), (0.25, (38, -10, 0)), (0.6, (34, -8, 0)), (1, (0, 0, 0))],
+        "head": [(0, (0, 0, 0)), (0.25, (-30, 0, 0)), (0.6, (-28, 0, 0)), (1, (0, 0, 0))],
+        "upperArmR": [(0, (-40, 0, 20)), (0.25, (-55, 0, 12)), (0.6, (-50, 0, 12)), (1, (0, 0, 8))],
+        "lowerArmR": [(0, (-20, 0, 0)), (0.25, (-5, 0, 0)), (0.6, (-5, 0, 0)), (1, (-10, 0, 0))],
+        "upperArmL": [(0, (-30, 0, -30)), (0.25, (40, 0, -55)), (0.6, (35, 0, -50)), (1, (0, 0, -8))],
+        "lowerArmL": [(0, (-20, 0, 0)), (0.25, (-10, 0, 0)), (1, (-10, 0, 0))],
+        # Draped over his back as he drops, its end falling behind him.
+        "cape": [(0, (-20, 0, 0)), (0.25, (2, 0, 0)), (0.6, (2, 0, 0)), (1, (5, 0, 0))],
+        "cape2": [(0, (-10, 0, 0)), (0.25, (32, 0, 0)), (0.6, (28, 0, 0)), (1, (3, 0, 0))],
+        "cape3": [(0, (-5, 0, 0)), (0.25, (22, 0, 0)), (0.6, (20, 0, 0)), (1, (3, 0, 0))],
+    }, [(0, (0, -0.15, 0, 0, 0, 0)), (0.25, (0, -0.5, 0, 0, 0, 0)), (0.6, (0, -0.48, 0, 0, 0, 0)), (1, (0, 0, 0, 0, 0, 0))])
 
 
 def shoot():
@@ -486,6 +596,8 @@ def clips():
             "TurnRight": "Turn", "TurnLeft": "Turn",
             **{"Attack%d" % i: "Magic" for i in range(1, 13)},
         },
+        # Flight is one state; how he moves in it picks the pose.
+        "moves": {"Fly": {"climb": "FlyClimb", "dive": "FlyDive", "hover": "Hover"}},
         "clips": {
             "Idle": idle(),
             "Walk": gait(stride=1.5, swing=26, knee=40, arm=22, elbow=15, lean=2, bob=0.03, cape=10),
@@ -495,6 +607,9 @@ def clips():
             "Jump": jump(),
             "Land": land(),
             "Fly": fly(),
+            "Hover": hover(),
+            "FlyClimb": fly_climb(),
+            "FlyDive": fly_dive(),
             "Punch": punch(),
             "Kick": kick(),
             "Throw": throw(),

@@ -1,5 +1,6 @@
 #include "render/pose.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,14 @@ const PoseClip* ClipSet::forState(std::string_view state) const {
     if (auto c = clips.find(state); c != clips.end()) return &c->second;
     if (auto c = clips.find("Idle"); c != clips.end()) return &c->second;
     return nullptr;
+}
+
+const PoseClip* ClipSet::forMotion(const PoseClip* base, Motion m) const {
+    if (!base || m == Motion::Cruise) return base;
+    auto it = moves.find(base->name);
+    if (it == moves.end()) return base;
+    const PoseClip* stand = m == Motion::Climb ? it->second.climb : m == Motion::Dive ? it->second.dive : it->second.hover;
+    return stand ? stand : base;
 }
 
 namespace {
@@ -140,6 +149,30 @@ bool parseClipSet(const std::string& text, const std::string& name, ClipSet& out
             out.aliases[state] = cj.get<std::string>();
         }
     }
+    if (auto it = j.find("moves"); it != j.end()) {
+        if (!it->is_object()) {
+            error = file + ": /moves: expected clip names with the clips that stand in for them";
+            return false;
+        }
+        for (auto& [cn, mj] : it->items()) {
+            const std::string at = file + ": /moves/" + cn;
+            if (!out.clips.count(cn) || !mj.is_object()) {
+                error = at + ": expected a clip of this file with its climb, dive and hover clips";
+                return false;
+            }
+            ClipSet::Moves m;
+            for (auto& [kind, nj] : mj.items()) {
+                const PoseClip** slot = kind == "climb" ? &m.climb : kind == "dive" ? &m.dive : kind == "hover" ? &m.hover : nullptr;
+                auto c = nj.is_string() ? out.clips.find(nj.get<std::string>()) : out.clips.end();
+                if (!slot || c == out.clips.end()) {
+                    error = at + "/" + kind + ": expected climb, dive or hover, naming a clip of this file";
+                    return false;
+                }
+                *slot = &c->second;
+            }
+            out.moves[cn] = m;
+        }
+    }
     return true;
 }
 
@@ -209,7 +242,8 @@ std::vector<PartPlacement> placeParts(const Figure& fig, const Pose& pose) {
 }
 
 void PoseTracker::update(const ClipSet& clips, const Input& in) {
-    const PoseClip* clip = clips.forState(in.state);
+    const PoseClip* base = clips.forState(in.state);
+    const PoseClip* clip = base;
     if (!started_) {
         started_ = true;
         serial_ = in.serial;
@@ -226,8 +260,24 @@ void PoseTracker::update(const ClipSet& clips, const Input& in) {
         speed_ += (std::min(measured, 40.0f) - speed_) * k;
         const float along = dot(d, in.facing);
         if (std::abs(along) > 1e-5f) heading_ = along < 0 ? -1.0f : 1.0f;
+        const float rise = std::clamp(d.y / in.dt, -40.0f, 40.0f);
+        climb_ += (rise - climb_) * std::min(1.0f, in.dt * 6);
     }
     lastPosition_ = in.position;
+    // Each change of motion needs a clear lead past where the last one was left, so that a body
+    // hanging about a threshold keeps one pose. Heights are in world metres, but a giant's
+    // figure would climb as a man's: the rates are taken per figure metre.
+    {
+        const float up = climb_ / std::max(0.01f, in.scale), ground = speed_ / std::max(0.01f, in.scale);
+        Motion m = motion_;
+        if (up > 1.5f) m = Motion::Climb;
+        else if (up < -1.5f) m = Motion::Dive;
+        else if ((motion_ == Motion::Climb && up > 0.6f) || (motion_ == Motion::Dive && up < -0.6f)) m = motion_;
+        else if (ground < 1.0f || (motion_ == Motion::Hover && ground < 2.0f)) m = Motion::Hover;
+        else m = Motion::Cruise;
+        motion_ = m;
+        clip = clips.forMotion(base, motion_);
+    }
 
     if (in.serial != serial_ || clip != current_.clip) {
         serial_ = in.serial;

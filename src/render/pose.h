@@ -26,6 +26,14 @@
 // degrees over one cycle, with the stride the wheel's girth, roll it over the ground.
 // Non-looping clips hold their last key: a death ends lying down.
 // Entering a new state crossfades from the old pose over `kBlendSeconds`.
+//
+// A clip may name others that stand in for it by how the character moves, for a state that
+// covers several ways of moving (flight: climbing, diving, hanging still in the air):
+//
+//     "moves": {"Fly": {"climb": "FlyClimb", "dive": "FlyDive", "hover": "Hover"}}
+//
+// The tracker measures the body's rise and fall and its ground speed and crossfades between
+// them, with a margin either side of each change so that a wobble does not flicker the pose.
 #pragma once
 
 #include <map>
@@ -55,9 +63,20 @@ struct PoseClip {
     std::vector<PoseKey> rootShift, rootTurn;
 };
 
+// How a character is moving, for the clips that stand in for another by motion.
+enum class Motion { Cruise, Climb, Dive, Hover };
+
 struct ClipSet {
     std::map<std::string, PoseClip, std::less<>> clips;
     std::map<std::string, std::string, std::less<>> aliases;
+    struct Moves {
+        const PoseClip* climb = nullptr;
+        const PoseClip* dive = nullptr;
+        const PoseClip* hover = nullptr;
+    };
+    std::map<std::string, Moves, std::less<>> moves;  // by the name of the clip they stand in for
+    // The clip that plays for `base` while the character moves so; `base` when none is named.
+    const PoseClip* forMotion(const PoseClip* base, Motion m) const;
     // The clip a state plays: its alias, its own name, else "Idle"; nullptr when none exists.
     const PoseClip* forState(std::string_view state) const;
 };
@@ -115,6 +134,9 @@ public:
     Pose pose(const Figure& fig) const;
     // Ground speed as last measured, metres per second.
     float groundSpeed() const { return speed_; }
+    // The rise (positive) or fall of the body, metres per second, smoothed.
+    float climbRate() const { return climb_; }
+    Motion motion() const { return motion_; }
     const PoseClip* clip() const { return current_.clip; }
     float phase() const { return current_.phase; }
     float blend() const { return blend_; }
@@ -130,6 +152,8 @@ private:
     bool started_ = false;
     Vec3 lastPosition_{};
     float speed_ = 0;
+    float climb_ = 0;
+    Motion motion_ = Motion::Cruise;
     float heading_ = 1;  // +1 while the last move went along the facing, -1 against it
 };
 

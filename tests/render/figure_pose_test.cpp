@@ -168,6 +168,17 @@ TEST(Poses, FlightLaysTheBodyLevel) {
     EXPECT_LT(std::abs(head.y - foot.y), 0.6f);
 }
 
+// Climbing he reaches up with his head high over his feet; diving his head leads below them;
+// hanging in the air he stands upright.
+TEST(Poses, FlightClimbsFistsFirstDivesHeadFirstAndHoversUpright) {
+    const Posed p = shipped("hero");
+    EXPECT_GT(p.at("handR", "FlyClimb", 0).y, p.at("head", "FlyClimb", 0).y + 0.2f);
+    EXPECT_GT(p.at("head", "FlyClimb", 0).y, p.at("footL", "FlyClimb", 0).y + 1.2f);
+    EXPECT_LT(p.at("head", "FlyDive", 0).y, p.at("footL", "FlyDive", 0).y - 0.5f);
+    EXPECT_GT(p.at("head", "FlyDive", 0).z, p.at("footL", "FlyDive", 0).z + 0.3f);
+    EXPECT_GT(p.at("head", "Hover", 0).y, p.at("footL", "Hover", 0).y + 1.3f);
+}
+
 // ---------------------------------------------------------------------------- the tracker
 
 ClipSet twoClips() {
@@ -239,6 +250,54 @@ TEST(Tracker, RunCycleFollowsTheGroundCoveredNotTheClock) {
         EXPECT_NEAR(advanced, c.expectedPhase, 0.02f) << "speed " << c.speed << " scale " << c.scale;
         EXPECT_NEAR(t.groundSpeed(), c.speed, 0.05f);
     }
+}
+
+// Flight is one state; how the body moves in it picks the clip, with a margin either side of
+// each change so that a body wobbling about a threshold keeps its pose.
+TEST(Tracker, FlightPicksItsPoseByHowTheBodyMoves) {
+    ClipSet clips;
+    std::string error;
+    ASSERT_TRUE(parseClipSet(R"({"clips": {"Idle": {}, "Fly": {}, "Up": {}, "Down": {}, "Still": {}},
+        "moves": {"Fly": {"climb": "Up", "dive": "Down", "hover": "Still"}}})",
+                             "test", clips, error))
+        << error;
+    struct Step {
+        Vec3 velocity;  // metres per second
+        const char* clip;
+    };
+    const struct Case {
+        const char* name;
+        float scale;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"cruise, climb, dive, hover", 1, {{{8, 0, 0}, "Fly"}, {{5, 6, 0}, "Up"}, {{5, -6, 0}, "Down"}, {{0, 0, 0}, "Still"}}},
+        // Slowing a climb to a crawl keeps the climb; only a clear stop ends it.
+        {"a climb keeps its pose", 1, {{{5, 6, 0}, "Up"}, {{5, 1, 0}, "Up"}, {{6, 0, 0}, "Fly"}}},
+        {"hovering drifts", 1, {{{0, 0, 0}, "Still"}, {{1.5f, 0, 0}, "Still"}, {{4, 0, 0}, "Fly"}}},
+        // A giant's figure climbs as a man's: rates are per figure metre.
+        {"a big figure", 3, {{{15, 3, 0}, "Fly"}, {{15, 12, 0}, "Up"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PoseTracker t;
+        Vec3 at{};
+        const float dt = 1 / 60.0f;
+        t.update(clips, {"Fly", 1, 0, 1, at, 0, c.scale});
+        int frame = 0;
+        for (const Step& s : c.steps) {
+            for (int i = 0; i < 60; ++i, ++frame) {
+                at = at + s.velocity * dt;
+                t.update(clips, {"Fly", 1, frame * dt, 1, at, dt, c.scale});
+            }
+            ASSERT_NE(t.clip(), nullptr);
+            EXPECT_EQ(t.clip()->name, s.clip) << "moving at " << s.velocity.x << ", " << s.velocity.y;
+        }
+        // Another state is untouched by how the body moves.
+        t.update(clips, {"Idle", 2, 0, 1, at + Vec3{0, 0.2f, 0}, dt, c.scale});
+        EXPECT_EQ(t.clip()->name, "Idle");
+    }
+    EXPECT_FALSE(parseClipSet(R"({"clips": {"Fly": {}}, "moves": {"Fly": {"climb": "Nope"}}})", "c", clips, error));
+    EXPECT_NE(error.find("/moves/Fly/climb"), std::string::npos) << error;
 }
 
 // Vehicles have no animator: their wheels roll with the ground they cover, at an even pace,
