@@ -26,10 +26,14 @@ diff <(grep -v '"key":"window\.' "$work/window.jsonl") "$work/headless.jsonl" ||
 echo "the window's session replays headless to the same end: $(tail -1 "$work/headless.jsonl")"
 
 # The bot steers by unit-vector maths whose results land a float step past full deflection now
-# and then: its session, recorded headless, still reads back and replays in the window, at the
-# recording's own frame times, to the same end.
+# and then: its session, recorded headless, still reads back and replays, headless and in the
+# window at the recording's own frame times, to the same end. Each run is a process of its own,
+# as a player's is.
 "$game" --headless --scene Level4 --frames 600 --autoplay --data-dir "$work/bot" \
   --record "$work/bot.txt" --trace "$work/bot.jsonl" > /dev/null
+"$game" --headless --scene Level4 --frames 600 --data-dir "$work/bot-headless" --input "$work/bot.txt" \
+  --trace "$work/bot-headless.jsonl" > /dev/null || fail "the bot's recording does not read back"
+diff "$work/bot.jsonl" "$work/bot-headless.jsonl" || fail "the bot's headless replay differs"
 xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene Level4 --frames 600 --fixed-frames \
   --data-dir "$work/bot-window" --input "$work/bot.txt" --trace "$work/bot-window.jsonl"
 diff <(tail -1 "$work/bot.jsonl") <(tail -1 "$work/bot-window.jsonl") || fail "the bot's session replayed elsewhere"

@@ -207,32 +207,6 @@ TEST(Recording, WritesOnlyValuesTheReaderAccepts) {
     }
 }
 
-// The bot steers by the dot products of unit vectors, which land a float step past full
-// deflection now and then, as a player's stick maths may: its recorded session still replays.
-TEST(Recording, BotSteeredSessionReplaysToTheSameTrace) {
-    Scratch s;
-    sc::app::RunOptions play;
-    play.scene = "Level4";
-    play.frames = 600;
-    play.autoplay = true;
-    play.dataDir = s.path("bot");
-    play.traceFile = s.path("bot.jsonl");
-    play.recordFile = s.path("recording.txt");
-    ASSERT_EQ(runHeadless(play), 0);
-
-    sc::app::RunOptions replay = play;
-    replay.autoplay = false;
-    replay.dataDir = s.path("replay");
-    replay.traceFile = s.path("replay.jsonl");
-    replay.recordFile.clear();
-    replay.inputFile = play.recordFile;
-    ASSERT_EQ(runHeadless(replay), 0) << "the recording should read back";
-    const auto first = readTrace(play.traceFile), second = readTrace(replay.traceFile);
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first.back(), second.back());
-    EXPECT_EQ(first, second);
-}
-
 TEST(Script, RejectsMalformedLinesWithTheirNumber) {
     struct Case {
         const char* text;
