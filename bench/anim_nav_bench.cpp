@@ -9,7 +9,7 @@
 
 #include "frame/frame.h"
 #include "host/animation/animation.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/navigation/navigation.h"
 
 using namespace sc;

@@ -9,7 +9,7 @@
 #include "city/Waypoint.h"
 #include "city/busparking.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/crowd.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/physics/physics.h"
 
 using namespace sc;

@@ -10,7 +10,7 @@
 #include "enemies/EnemyScript.h"
 #include "enemies/NavFollow.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "missions/GameManager.h"
 
 using namespace sc;

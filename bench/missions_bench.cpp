@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "missions/GameManager.h"
 #include "missions/LastMissionScript.h"
 #include "missions/MissionPointScript.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/physics/physics.h"
 
 using namespace sc;

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "missions/GameManager.h"
 #include "render/renderer.h"
 #include "render/world_pass.h"

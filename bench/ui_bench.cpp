@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/sound/sound.h"
 #include "host/ui/ui.h"
 

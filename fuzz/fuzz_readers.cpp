@@ -14,7 +14,7 @@
 
 #include "frame/frame.h"
 #include "host/animation/animation.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/json_read.h"
 #include "host/physics/physics.h"
 #include "host/scene/content.h"

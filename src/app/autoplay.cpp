@@ -16,7 +16,7 @@
 #include "enemies/EnemyShoot.h"
 #include "hero/PlayerScript.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/navigation/navigation.h"
 #include "missions/GameManager.h"
 #include "missions/MissionPoint.h"

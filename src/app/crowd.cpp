@@ -9,7 +9,7 @@
 #include "city/CivilianScript.h"
 #include "enemies/DetectPlayer.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/physics/physics.h"
 #include "missions/GameManager.h"
 

@@ -16,7 +16,7 @@
 #include "host/scene/content.h"
 #include "frame/schema.h"
 #include "host/animation/animation.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/physics/physics.h"
 #include "host/sound/sound.h"
 #include "render/figure.h"

@@ -9,7 +9,7 @@
 
 #include "frame/components.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/ui/ui.h"
 
 namespace sc::app {

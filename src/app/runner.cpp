@@ -14,7 +14,7 @@
 
 #include "frame/vocabulary.h"
 #include "host/scene/content.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/stores/stores.h"
 
 #ifdef SC_HAVE_DESKTOP

@@ -9,7 +9,7 @@
 #include <limits>
 #include <sstream>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/json_read.h"
 #include "host/ui/ui.h"
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace sc::app {
 

@@ -4,7 +4,7 @@
 
 #include "frame/components.h"
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/world.h"
 
 namespace sc::platform {

@@ -1,3 +1,6 @@
+// Room platform: our stand-ins for outside packages. Uses frame/, core/, physics/ and navigation/
+// (the terrain's ground) and, for now, engine/.
+//
 // The engine side of the effect packages: particle effects that finish, and effect objects that
 // switch themselves off.
 //

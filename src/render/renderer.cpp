@@ -9,7 +9,7 @@
 
 #include "frame/components.h"
 #include "frame/object.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/ui/ui.h"
 #include "render/gl.h"
 #include "render/screen_pass.h"

@@ -1,5 +1,6 @@
 // Room render: the OpenGL renderer, beside the desktop shell. Reads the world through core/ and
-// the laid-out screen through ui/, and never changes either.
+// engine/ and the laid-out screen through ui/, and never changes either; it still reads two of
+// the game's own classes (the hero's damage flash, the giant's gauge).
 //
 // The window's picture: the world through the rendering camera (shapes in their own colours,
 // lines, effects, craters), then the canvases, the minimap, the vignette and the adverts.

@@ -7,8 +7,8 @@
 #include "enemies/DiraEnemyScript.h"
 #include "frame/components.h"
 #include "frame/object.h"
-#include "host/core/engine.h"
-#include "host/ui/sprites.h"
+#include "host/engine/engine.h"
+#include "frame/sprites.h"
 #include "host/ui/ui.h"
 #include "render/gl.h"
 
@@ -308,7 +308,7 @@ void ScreenPass::ring(float cx, float cy, float r, float thickness, Color c) {
 }
 
 bool ScreenPass::icon(const std::string& name, float x0, float y0, float x1, float y1, Color c, float turn) {
-    const int id = host::iconId(name);
+    const int id = iconId(name);
     if (id < 0) return false;
     const float side = std::min(x1 - x0, y1 - y0), cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     quad(cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2, c, id, turn);

@@ -61,7 +61,7 @@ private:
     void flush(int width, int height);
     void uploadAtlas();
 
-    // The shader of one kind of shape (the kinds are numbered as in Shape and host::iconId).
+    // The shader of one kind of shape (the kinds are numbered as in Shape and iconId).
     struct Program {
         GLuint id = 0;
         GLint proj = -1, atlas = -1;

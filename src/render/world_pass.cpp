@@ -11,7 +11,7 @@
 #include "frame/object.h"
 #include "hero/PlayerScript.h"
 #include "host/animation/animation.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/ui/ui.h"
 #include "render/renderer.h"
 #include "render/world_shaders.h"

@@ -11,7 +11,7 @@
 
 #include "frame/frame.h"
 #include "host/animation/animation.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 namespace fs = std::filesystem;

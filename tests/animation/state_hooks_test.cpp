@@ -9,7 +9,7 @@
 #include "hero/HumanScript.h"
 #include "hero/PlayerScript.h"
 #include "host/animation/animation.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

@@ -5,7 +5,7 @@
 
 #include "app/crowd.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "support/named_clip.h"
 
 namespace sc {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "audio/AudioManager.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "missions/GameManager.h"
 #include "support/named_clip.h"
 

@@ -9,7 +9,7 @@
 #include "app/autoplay.h"
 #include "frame/frame.h"
 #include "enemies/EnemyScript.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/ui/ui.h"
 #include "missions/GameManager.h"
 

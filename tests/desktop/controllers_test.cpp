@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "app/desktop/controllers.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "missions/GameManager.h"
 
 using namespace sc;

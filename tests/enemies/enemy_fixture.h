@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace sc::testing {
 

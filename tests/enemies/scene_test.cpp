@@ -4,7 +4,7 @@
 #include "enemies/DetectPlayer.h"
 #include "enemies/EnemyScript.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

@@ -7,7 +7,7 @@
 #include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 #include "hero/PlayerScript.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

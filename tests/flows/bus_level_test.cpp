@@ -8,7 +8,7 @@
 #include "city/busparking.h"
 #include "city/Waypoint.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

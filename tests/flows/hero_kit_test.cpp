@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/navigation/navigation.h"
 #include "host/ui/ui.h"
 #include "enemies/DiraEnemyScript.h"

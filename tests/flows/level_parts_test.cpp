@@ -8,7 +8,7 @@
 #include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 #include "hero/PlayerScript.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/ui/ui.h"
 
 using namespace sc;

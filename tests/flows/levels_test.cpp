@@ -11,7 +11,7 @@
 #include "enemies/NavFollow.h"
 #include "hero/PlayerScript.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/ui/ui.h"
 #include "missions/GameManager.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace fe {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/ui/ui.h"
 #include "render/renderer.h"
 #include "render/world_pass.h"

@@ -5,7 +5,7 @@
 #include "hero/FlyDown.h"
 #include "hero/FlyUpScript.h"
 #include "hero_fixture.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "missions/GameManager.h"
 
 namespace sc::test {

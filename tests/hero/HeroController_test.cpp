@@ -5,7 +5,7 @@
 #include "frame/frame.h"
 #include "hero/HumanScript.h"
 #include "hero/PlayerScript.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace sc::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hero/PlayerHealth.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace sc::test {
 namespace {

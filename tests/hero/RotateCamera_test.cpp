@@ -3,7 +3,7 @@
 
 #include "frame/frame.h"
 #include "hero/RotateCamera.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace sc::test {
 namespace {

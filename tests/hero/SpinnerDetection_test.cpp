@@ -4,7 +4,7 @@
 #include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 #include "hero/SpinnerDetection.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace sc::test {
 namespace {

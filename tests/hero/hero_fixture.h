@@ -9,7 +9,7 @@
 #include "audio/AudioManager.h"
 #include "frame/frame.h"
 #include "hero/PlayerScript.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "support/named_clip.h"
 
 namespace sc::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace sc {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "meta/AdsNetworkId.h"
 #include "support/named_clip.h"
 

@@ -1,7 +1,7 @@
 // The level behaviours as a scene file sets them up.
 #include <gtest/gtest.h>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "missions/GameManager.h"
 #include "missions/LastMissionScript.h"
 #include "missions/MissionPointScript.h"

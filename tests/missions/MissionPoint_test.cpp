@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "missions/GameManager.h"
 #include "missions/LastMissionScript.h"
 #include "missions/MissionPointScript.h"

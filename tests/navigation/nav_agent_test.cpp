@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/navigation/navigation.h"
 
 using namespace sc;

@@ -9,7 +9,7 @@
 
 #include "city/CivilianScript.h"
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/physics/physics.h"
 
 namespace sc::test {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

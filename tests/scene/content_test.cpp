@@ -8,7 +8,7 @@
 
 #include "frame/frame.h"
 #include "host/scene/content.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/stores/stores.h"
 
 using namespace sc;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 

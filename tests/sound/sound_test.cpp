@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/sound/sound.h"
 
 using namespace sc;

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/stores/stores.h"
 
 using namespace sc;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/ui/bindings.h"
 
 namespace {

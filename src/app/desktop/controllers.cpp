@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace sc::desktop {
 

@@ -29,7 +29,7 @@
 #include "app/script.h"
 #include "render/renderer.h"
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/stores/stores.h"
 #include "host/ui/bindings.h"
 #include "host/ui/ui.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/stores/stores.h"
 #include "host/ui/bindings.h"
 #include "host/ui/ui.h"

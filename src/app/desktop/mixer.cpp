@@ -8,7 +8,7 @@
 #include <cstring>
 #include <set>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/sound/sound.h"
 
 namespace sc::desktop {

@@ -10,7 +10,7 @@
 
 #include "frame/services.h"
 #include "host/core/json_read.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/world.h"
 
 namespace sc::host {

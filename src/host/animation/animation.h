@@ -1,5 +1,6 @@
-// Room animation: animator controllers and character motion (the control set-up that
-// carries characters by their state's root motion). Uses frame/ and core/.
+// Room animation: animator controllers, character motion (the control set-up that carries
+// characters by their state's root motion) and the follow camera. Uses frame/, core/, physics/
+// and ui/ (the camera's casts and drags) and, for now, engine/ (options and log).
 //
 // Animation controllers: the assets in content/animators/ and the playback behind `Animator`.
 //

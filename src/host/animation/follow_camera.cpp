@@ -15,7 +15,7 @@
 #include "frame/components.h"
 #include "frame/services.h"
 #include "frame/vocabulary.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/subsystem.h"
 #include "host/core/world.h"
 #include "host/physics/physics.h"

@@ -5,7 +5,6 @@
 #include <cassert>
 
 #include "frame/services.h"
-#include "host/core/engine.h"
 
 namespace sc::host {
 

@@ -1,7 +1,5 @@
 // Room core: the world, objects and components, behaviour dispatch, the tag index, time and
-// scheduling, the frame loop, the services behaviours call, and the engine that wires the rooms
-// together. Uses frame/ only; the engine alone (engine.cpp, services.cpp) also reaches scene/ and
-// stores/, which it owns.
+// scheduling, the frame loop and the subsystem hooks. Uses frame/ only.
 //
 // The running world: every live object and component, the tag index, time, the delayed-call
 // queue, the routines and the frame loop. One world exists per engine; scenes come and go in it.
@@ -229,6 +227,13 @@ public:
     ~World();
     static World* current();
 
+    // Something wrong that a player or content author should hear of, through the sink its
+    // engine gives (the engine's log); dropped where there is none.
+    void setWarnSink(std::function<void(std::string_view)> sink) { warnSink_ = std::move(sink); }
+    void warn(std::string_view line) const {
+        if (warnSink_) warnSink_(line);
+    }
+
     // ---- objects
     // A new object under `parent` (or at the root). It is active in hierarchy at once if its
     // parent is; objects being built for a scene stay staged until the scene commits.
@@ -406,6 +411,7 @@ private:
     double time_ = 0, realTime_ = 0, physicsClock_ = 0;
     float dt_ = 0, timeScale_ = 1, fixedStep_ = 0.02f;
     long frame_ = 0;
+    std::function<void(std::string_view)> warnSink_;
 };
 
 template <class T> T* World::resolveAs(ObjectId id) const {

@@ -16,7 +16,7 @@
 
 #include "frame/services.h"
 #include "host/core/background.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/world.h"
 
 namespace sc::host {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/json_read.h"
 #include "host/core/world.h"
 #include "host/scene/content.h"

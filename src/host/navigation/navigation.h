@@ -1,6 +1,6 @@
 // Room navigation: navigation meshes (geometry gathering and the Recast build in
-// navmesh.h) and the crowd of agents on them. Uses frame/, core/ and scene/ (templates named by
-// a scene file, for its geometry).
+// navmesh.h) and the crowd of agents on them. Uses frame/, core/, scene/ (templates named by a
+// scene file, for its geometry, and the check it adds to a scene's) and, for now, engine/.
 //
 // Navigation: a Recast mesh per scene, built from the scene's static colliders, and the agents
 // that walk on it through DetourCrowd.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,8 @@
 #include <recastnavigation/Recast.h>
 
 #include "frame/services.h"
+#include "host/core/world.h"
+#include "host/scene/content.h"
 
 namespace sc::host {
 
@@ -266,5 +269,22 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
         if (const dtMeshTile* tile = cmesh->getTile(i); tile && tile->header) data->polygons += tile->header->polyCount;
     return data;
 }
+
+// The build is bounded when a scene is checked too, so that a scene the check passes loads in
+// bounded time: the same limit the build itself refuses to pass.
+namespace {
+const bool kCheckRegistered [[maybe_unused]] = registerSceneCheck([](const nlohmann::json& scene, const std::string& contentDir) {
+    SceneProblems problems;
+    const NavSettings nav = readNavSettings(scene, contentDir);
+    const double cells = navBuildCells(gatherGeometry(scene, nav), nav);
+    if (cells > kMaxNavBuildCells) {
+        std::ostringstream what;
+        what << "expected walkable ground the navigation build can take (" << cells << " cells to rasterise, at most "
+             << kMaxNavBuildCells << ")";
+        problems.emplace_back("/objects", what.str());
+    }
+    return problems;
+});
+}  // namespace
 
 }  // namespace sc::host

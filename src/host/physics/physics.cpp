@@ -10,7 +10,6 @@
 
 #include "frame/behaviour.h"
 #include "frame/services.h"
-#include "host/core/engine.h"
 #include "host/physics/body.h"
 #include "host/core/world.h"
 
@@ -269,7 +268,7 @@ PhysicsBody* Physics::Impl::build(Collider* c, RigidBody* rb, bool movedBefore) 
         b->dynamic = rb && !rb->isKinematic;
         b->shape = makeShape(*c, b->scale, *b, b->dynamic, shift);
         if (!b->shape) {
-            warn("physics: collider on \"" + c->gameObject().name() + "\" has no usable shape data; it takes no part");
+            if (World* w = World::current()) w->warn("physics: collider on \"" + c->gameObject().name() + "\" has no usable shape data; it takes no part");
             return nullptr;
         }
         b->trigger = c->isTrigger;

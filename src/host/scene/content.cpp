@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "host/core/json_read.h"
 #include "host/core/world.h"
-#include "host/navigation/navmesh.h"
 #include "host/scene/blueprint.h"
 #include "host/scene/checker.h"
 #include "host/scene/values.h"
@@ -20,6 +18,18 @@ namespace sc::host {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace scenefile;
+
+namespace {
+std::vector<SceneCheck>& sceneChecks() {
+    static std::vector<SceneCheck> checks;
+    return checks;
+}
+}  // namespace
+
+bool registerSceneCheck(SceneCheck check) {
+    sceneChecks().push_back(std::move(check));
+    return true;
+}
 
 Content::Content(std::string dir) : dir_(std::move(dir)) {}
 
@@ -95,18 +105,9 @@ std::shared_ptr<PreparedScene> Content::prepareText(std::string_view text, std::
         // reported problem rather than the end of the game.
         check.problem("/", std::string("expected a scene the checker can read (") + e.what() + ")");
     }
-    // The navigation build is bounded too, so that a scene this check passes loads in bounded
-    // time: the same limit the build itself refuses to pass.
-    if (check.problems.empty()) {
-        const NavSettings nav = readNavSettings(p->json, dir_);
-        const double cells = navBuildCells(gatherGeometry(p->json, nav), nav);
-        if (cells > kMaxNavBuildCells) {
-            std::ostringstream what;
-            what << "expected walkable ground the navigation build can take (" << cells << " cells to rasterise, at most "
-                 << kMaxNavBuildCells << ")";
-            check.problem("/objects", what.str());
-        }
-    }
+    if (check.problems.empty())
+        for (auto& extra : sceneChecks())
+            for (auto& [pointer, what] : extra(p->json, dir_)) check.problem(pointer, what);
     p->problems = std::move(check.problems);
     if (p->ok()) {
         own(bp->roots, bp.get());

@@ -12,12 +12,14 @@
 
 #include <any>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -56,6 +58,15 @@ private:
     nlohmann::json desc_;
     std::string file_;
 };
+
+// A check another room adds to every scene file's own, run once the file itself is sound (the
+// navigation build's limit, so that what `--check` passes loads in bounded time). It returns
+// the problems it finds as (JSON pointer, what was expected). Rooms announce theirs from a
+// static initialiser:
+//   static const bool reg = sc::host::registerSceneCheck([](const nlohmann::json& scene, const std::string& dir) { ... });
+using SceneProblems = std::vector<std::pair<std::string, std::string>>;
+using SceneCheck = std::function<SceneProblems(const nlohmann::json& scene, const std::string& contentDir)>;
+bool registerSceneCheck(SceneCheck check);
 
 class Content {
 public:

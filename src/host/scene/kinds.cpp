@@ -10,7 +10,7 @@
 #include "frame/services.h"
 #include "host/scene/content.h"
 #include "host/scene/values.h"
-#include "host/ui/sprites.h"
+#include "frame/sprites.h"
 
 namespace sc::host::scenefile {
 

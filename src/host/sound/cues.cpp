@@ -13,7 +13,7 @@
 
 #include "frame/components.h"
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/world.h"
 #include "host/sound/sound.h"
 

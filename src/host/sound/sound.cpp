@@ -9,7 +9,7 @@
 
 #include "frame/components.h"
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/json_read.h"
 
 namespace sc::host {

@@ -1,4 +1,5 @@
-// Room sound: clips, voices, the listener pause and the master mute. Uses frame/ and core/.
+// Room sound: clips, voices, the listener pause and the master mute. Uses frame/, core/ and, for
+// now, engine/ (the running engine's mute and log).
 //
 // Sound: clips made from small recipes or read from WAV files, the voices that audio sources
 // play, the listener pause and the master mute.

@@ -1,4 +1,4 @@
-// Room stores: the preferences and save files. Uses frame/ only.
+// Room stores: the preferences and save files. Uses frame/ and core/ (its bounded file reader).
 //
 // The preferences store and the save store: small JSON files in the player's data directory.
 //

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "frame/components.h"
-#include "host/core/engine.h"
+#include "frame/services.h"
+#include "host/engine/engine.h"
 #include "host/core/world.h"
 #include "host/stores/stores.h"
 #include "host/ui/ui.h"
@@ -236,3 +237,34 @@ void Bindings::deliverInput(World& world) {
 }
 
 }  // namespace sc::host
+
+// What the settings screen asks of the bindings, through frame/.
+namespace sc {
+namespace controls {
+using host::Bindings;
+using host::Device;
+std::vector<std::string> actions() {
+    std::vector<std::string> ids;
+    for (auto& a : host::actions()) ids.push_back(a.id);
+    return ids;
+}
+std::string label(std::string_view action) {
+    const host::Action* a = host::findAction(action);
+    return a ? a->label : std::string(action);
+}
+std::string binding(std::string_view action, bool pad) {
+    auto* b = Bindings::current();
+    return b ? b->binding(action, pad ? Device::Pad : Device::Keyboard) : std::string();
+}
+void capture(std::string_view action, bool pad) {
+    if (auto* b = Bindings::current()) b->capture(action, pad ? Device::Pad : Device::Keyboard);
+}
+std::string capturing() {
+    auto* b = Bindings::current();
+    return b && b->capturing() ? b->capturedAction() : std::string();
+}
+void resetBindings() {
+    if (auto* b = Bindings::current()) b->resetToDefaults();
+}
+}  // namespace controls
+}  // namespace sc

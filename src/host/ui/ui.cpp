@@ -6,7 +6,7 @@
 
 #include "frame/behaviour.h"
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/world.h"
 
 namespace sc::host {

@@ -1,4 +1,5 @@
-// Room ui: canvases, screen controls and touches. Uses frame/ and core/.
+// Room ui: canvases, screen controls, touches and the key bindings. Uses frame/, core/, stores/
+// (the bindings kept in the preferences) and, for now, engine/ (the running engine's input).
 //
 // Screen controls and touches: canvases laid out by anchors, presses on controls, and presses
 // that miss every control becoming touches of the collider under the pointer.

@@ -1,3 +1,7 @@
+// Room engine: the engine that wires the rooms together, and the services behaviours call
+// through frame/. Uses frame/, core/, scene/ and stores/, which it owns; the other rooms announce
+// themselves as subsystems.
+//
 // The engine as a whole: the world, the content, the stores, the platform stand-ins and the
 // input. Tests, benchmarks, the headless runner and the desktop front end each make one.
 //

@@ -1,4 +1,4 @@
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -204,6 +204,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     stores_->prefs().onWrite = storeWrites("preferences");
     stores_->saveData().onWrite = storeWrites("save");
     content_ = std::make_unique<Content>(options_.contentDir);
+    world_.setWarnSink([this](std::string_view line) { warn(line); });
     for (auto& make : subsystemFactories()) world_.addSubsystem(make());
 }
 
@@ -217,6 +218,8 @@ Engine::~Engine() {
         std::error_code ec;
         fs::remove_all(tempDataDir_, ec);
     }
+    // The world goes after this body, with the log file closed: what it says then is dropped.
+    world_.setWarnSink(nullptr);
     if (gEngine == this) gEngine = nullptr;
 }
 

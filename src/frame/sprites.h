@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace sc::host {
+namespace sc {
 
 inline constexpr std::pair<std::string_view, int> kIcons[] = {
     {"lock", 10}, {"tick", 11}, {"star", 12}, {"pause", 13}, {"play", 14}, {"home", 15}, {"restart", 16},
@@ -25,4 +25,4 @@ inline bool knownSprite(std::string_view name) {
     return name.empty() || name == "panel" || name == "round" || iconId(name) >= 0;
 }
 
-}  // namespace sc::host
+}  // namespace sc

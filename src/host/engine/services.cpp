@@ -3,11 +3,9 @@
 
 #include "frame/platform.h"
 #include "host/scene/content.h"
-#include "host/core/engine.h"
-#include "host/ui/bindings.h"
+#include "host/engine/engine.h"
 #include "host/core/json_read.h"
 #include "host/stores/stores.h"
-#include "host/core/subsystem.h"
 
 namespace sc {
 
@@ -15,18 +13,6 @@ namespace {
 host::World& world() { return host::Engine::current().world(); }
 host::Engine& engine() { return host::Engine::current(); }
 }  // namespace
-
-namespace host {
-std::vector<SubsystemFactory>& factories() {
-    static std::vector<SubsystemFactory> f;
-    return f;
-}
-bool registerSubsystem(SubsystemFactory f) {
-    factories().push_back(std::move(f));
-    return true;
-}
-const std::vector<SubsystemFactory>& subsystemFactories() { return factories(); }
-}  // namespace host
 
 namespace time {
 float deltaTime() { return world().deltaTime(); }
@@ -103,34 +89,6 @@ bool listenerPaused() { return engine().listenerPaused; }
 void setMasterMuted(bool muted) { engine().masterMuted = muted; }
 bool masterMuted() { return engine().masterMuted; }
 }  // namespace audio
-
-namespace controls {
-using host::Bindings;
-using host::Device;
-std::vector<std::string> actions() {
-    std::vector<std::string> ids;
-    for (auto& a : host::actions()) ids.push_back(a.id);
-    return ids;
-}
-std::string label(std::string_view action) {
-    const host::Action* a = host::findAction(action);
-    return a ? a->label : std::string(action);
-}
-std::string binding(std::string_view action, bool pad) {
-    auto* b = Bindings::current();
-    return b ? b->binding(action, pad ? Device::Pad : Device::Keyboard) : std::string();
-}
-void capture(std::string_view action, bool pad) {
-    if (auto* b = Bindings::current()) b->capture(action, pad ? Device::Pad : Device::Keyboard);
-}
-std::string capturing() {
-    auto* b = Bindings::current();
-    return b && b->capturing() ? b->capturedAction() : std::string();
-}
-void resetBindings() {
-    if (auto* b = Bindings::current()) b->resetToDefaults();
-}
-}  // namespace controls
 
 namespace app {
 void openUrl(std::string_view address) { engine().openUrl(address); }
