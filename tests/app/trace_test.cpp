@@ -15,7 +15,7 @@
 
 #include "app/runner.h"
 #include "app/script.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 namespace fs = std::filesystem;
 
