@@ -18,7 +18,7 @@
 #include "app/web/web.h"
 #include "frame/services.h"
 #include "frame/vocabulary.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/scene/content.h"
 #include "host/stores/stores.h"
 #include "host/ui/ui.h"
