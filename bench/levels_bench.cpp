@@ -21,7 +21,7 @@ void BM_LoadLevel(benchmark::State& state) {
         if (!engine.loadScene(name)) state.SkipWithError("the level did not load");
     }
 }
-BENCHMARK(BM_LoadLevel)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevel)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
 
 void BM_LevelFrame(benchmark::State& state) {
     host::Engine engine;
@@ -36,7 +36,7 @@ void BM_LevelFrame(benchmark::State& state) {
     for (auto _ : state) engine.frame();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LevelFrame)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)->DenseRange(1, 10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -17,7 +17,7 @@ struct CrowdOptions {
     int civilians = 2000;  // brawlers: one for every ten civilians
     int warmupFrames = 60;
     int frames = 600;
-    int threads = 0;  // physics workers; 0: as many as the machine has cores
+    int threads = 0;  // physics workers; 0: the physics' default (one fewer than the cores, at most 8)
     bool phases = false;  // also print where the frame's time went
 };
 

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     cli.add_option("--bench", bench, "time a workload instead of playing: crowd")->check(CLI::IsMember({"crowd"}));
     cli.add_option("--n", crowd.civilians, "bench: civilians in the crowd (a brawler for every ten)")->capture_default_str();
     cli.add_option("--warmup", crowd.warmupFrames, "bench: frames run before timing starts")->capture_default_str();
-    cli.add_option("--threads", crowd.threads, "bench: physics worker threads (0: one per core)")->capture_default_str();
+    cli.add_option("--threads", crowd.threads, "bench: physics worker threads (0: one fewer than the cores, at most 8)")->capture_default_str();
     cli.add_flag("--phases", crowd.phases, "bench: also print the mean milliseconds a frame of each phase");
     bool describe = false;
     cli.add_flag("--classes", describe, "list every behaviour class with the fields scenes set and its methods");

@@ -1,5 +1,5 @@
 // Trigger volumes answer their overlaps themselves: spheres, capsules and boxes against one
-// another, turned or not, touching from just inside the touching distance and not from just
+// another and against the ground's triangles, turned or not, touching from just inside the touching distance and not from just
 // outside it. What a behaviour sees is the entry event.
 #include <cmath>
 
@@ -99,6 +99,101 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"trigger box and trigger capsule", box({2, 2, 2}), capsule(0.25f, 1), 1.25f, true},
         Case{"two trigger spheres", sphere(1), sphere(0.5f), 1.5f, true}),
     [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
+
+// Volumes against the ground's triangles: a height field or a mesh, tilted or with a steep
+// ridge. Each volume sits along the surface's normal from a point on it, just within the
+// touching distance (Near) or just beyond (Far).
+struct GroundCase {
+    const char* what;
+    bool mesh;     // a mesh of the same surface, rather than a height field
+    bool ridge;    // flat, then a steep step up at x = 0..1; otherwise tilted, y = x / 2
+    Shape volume;
+    Vec3 on;       // a point on the surface
+};
+
+class GroundTriggers : public PhysicsScene, public ::testing::WithParamInterface<GroundCase> {
+protected:
+    static float heightAt(bool ridge, float x) { return ridge ? (x <= 0 ? 0.0f : x >= 1 ? 10.0f : 10 * x) : x / 2; }
+    static Vec3 normal(bool ridge) { return (ridge ? Vec3{-10, 1, 0} : Vec3{-0.5f, 1, 0}).normalized(); }
+    // How far the volume's centre sits from the surface when the two just meet.
+    static float reach(const Shape& s, Vec3 n) {
+        const Quat turn = Quat::euler(s.euler);
+        if (s.kind == ShapeKind::Sphere) return s.radius;
+        if (s.kind == ShapeKind::Capsule)
+            return s.radius + (s.height / 2 - s.radius) * std::fabs(dot(turn * Vec3::up(), n));
+        const Vec3 axes[3] = {turn * Vec3{1, 0, 0}, turn * Vec3{0, 1, 0}, turn * Vec3{0, 0, 1}};
+        return s.size.x / 2 * std::fabs(dot(axes[0], n)) + s.size.y / 2 * std::fabs(dot(axes[1], n)) +
+               s.size.z / 2 * std::fabs(dot(axes[2], n));
+    }
+    GameObject* ground(const GroundCase& c) {
+        GameObject* o = engine.spawn("Ground");
+        auto* col = o->addComponent<Collider>();
+        constexpr int kSide = 21;
+        if (c.mesh) {
+            // Each cell of the height field as two triangles.
+            col->shape = ShapeKind::Mesh;
+            for (int z = -10; z < 10; ++z)
+                for (int x = -10; x < 10; ++x) {
+                    auto v = [&](int dx, int dz) {
+                        return Vec3{float(x + dx), heightAt(c.ridge, float(x + dx)), float(z + dz)};
+                    };
+                    for (Vec3 p : {v(0, 0), v(1, 0), v(1, 1), v(0, 0), v(1, 1), v(0, 1)}) col->meshVertices.push_back(p);
+                }
+        } else {
+            col->shape = ShapeKind::Heightfield;
+            col->heightRows = col->heightCols = kSide;
+            col->heightCellSize = 1;
+            col->center = {-10, 0, -10};  // the first sample at the corner
+            for (int r = 0; r < kSide; ++r)
+                for (int k = 0; k < kSide; ++k) col->heights.push_back(heightAt(c.ridge, float(k - 10)));
+        }
+        return o;
+    }
+    GameObject* volume(const char* name, const Shape& s, Vec3 at) {
+        GameObject* o = engine.spawn(name);
+        o->transform().setPosition(at);
+        o->transform().setEulerAngles(s.euler);
+        auto* col = o->addComponent<Collider>();
+        col->shape = s.kind;
+        col->size = s.size;
+        col->radius = s.radius;
+        col->height = s.height;
+        col->isTrigger = true;
+        return o;
+    }
+};
+
+TEST_P(GroundTriggers, MeetTheSurfaceWithinTheTouchingDistanceAndNotBeyond) {
+    const GroundCase& c = GetParam();
+    PhysicsProbe* g = probe(ground(c));
+    const Vec3 n = normal(c.ridge);
+    const float r = reach(c.volume, n);
+    volume("Near", c.volume, c.on + n * (r + 0.005f));
+    volume("Far", c.volume, c.on + n * (r + 0.05f));
+    steps(1);
+    EXPECT_EQ(g->count("enter Near"), 1) << c.what;
+    EXPECT_EQ(g->count("enter Far"), 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, GroundTriggers,
+    ::testing::Values(
+        GroundCase{"sphere over a tilted height field", false, false, sphere(1.5f), {1.3f, 0.65f, 0.4f}},
+        GroundCase{"upright capsule over a tilted height field", false, false, capsule(0.5f, 3), {1.3f, 0.65f, 0.4f}},
+        GroundCase{"capsule lying along x over a tilted height field", false, false, capsule(0.5f, 3, {0, 0, 90}),
+                   {-2.6f, -1.3f, 3.7f}},
+        GroundCase{"box over a tilted height field", false, false, box({1, 2, 3}), {1.3f, 0.65f, 0.4f}},
+        GroundCase{"turned box over a tilted height field", false, false, box({1, 2, 3}, {0, 30, 20}),
+                   {1.3f, 0.65f, 0.4f}},
+        // The ground right under its middle is five metres down: only the ridge's face is near.
+        GroundCase{"sphere beside a ridge", false, true, sphere(1), {0.5f, 5, 0.3f}},
+        GroundCase{"box beside a ridge", false, true, box({1, 1, 1}), {0.5f, 5, 0.3f}},
+        GroundCase{"sphere over a tilted mesh", true, false, sphere(1.5f), {1.3f, 0.65f, 0.4f}},
+        GroundCase{"capsule lying along x over a tilted mesh", true, false, capsule(0.5f, 3, {0, 0, 90}),
+                   {-2.6f, -1.3f, 3.7f}},
+        GroundCase{"turned box over a tilted mesh", true, false, box({1, 2, 3}, {0, 30, 20}), {1.3f, 0.65f, 0.4f}},
+        GroundCase{"capsule beside a ridge mesh", true, true, capsule(0.4f, 2), {0.5f, 5, 0.3f}}),
+    [](const ::testing::TestParamInfo<GroundCase>& i) { return "case" + std::to_string(i.index); });
 
 // A volume that moves with its object, found by a moving walker, then switched off and on.
 TEST_F(PhysicsScene, ControllerWalksIntoAVolumeThatFollowsItsObject) {

@@ -151,9 +151,12 @@ void Navigation::rebuildChanged(World& world) {
     if (groundChanged_ && !rebuilding_.valid() && mesh_ && world.frameCount() >= nextBuild_) {
         groundChanged_ = false;
         nextBuild_ = world.frameCount() + kRebuildEvery;
-        rebuilding_ = std::async(kBackground, [geometry = gatherGeometry(world, settings_), settings = settings_] {
-            return buildNavMesh(geometry, settings);
-        });
+        // Only the colliders are copied here; their triangles and the tiles they changed are
+        // worked out on the builder's thread, the rest of the tiles copied from the mesh in use.
+        rebuilding_ = std::async(kBackground,
+                                 [gather = snapshotGeometry(world, settings_), settings = settings_, previous = mesh_] {
+                                     return buildNavMesh(gather(), settings, previous.get());
+                                 });
         rebuiltAt_ = world.frameCount() + kRebuildFrames;
     }
 }

@@ -252,7 +252,17 @@ void walkJson(const json& o, const Affine& parent, bool dynamicAbove, const NavS
 
 // ------------------------------------------------------------------------------ live objects
 
-void walkWorld(const GameObject& o, const Affine& parent, bool dynamicAbove, const NavSettings& settings, NavGeometry& g) {
+// A collider of the live world as the navigation sees it, with its own copy of its vertices and
+// heights.
+struct PlacedShape {
+    Affine world;
+    SolidShape shape;
+    std::vector<Vec3> meshVertices;
+    std::vector<float> heights;
+};
+
+void walkWorld(const GameObject& o, const Affine& parent, bool dynamicAbove, const NavSettings& settings,
+               std::vector<PlacedShape>& out) {
     if (!o.activeInHierarchy()) return;
     const Transform& t = o.transform();
     const Affine world = parent * Affine::trs(t.localPosition(), t.localRotation(), t.localScale());
@@ -261,20 +271,31 @@ void walkWorld(const GameObject& o, const Affine& parent, bool dynamicAbove, con
     if (!dynamic && !agent && settings.layerWalkable(o.layer()))
         for (auto* c : o.getComponents<Collider>()) {
             if (!c->live() || c->isTrigger || dynamic_cast<CharacterController*>(c)) continue;
-            SolidShape s;
+            PlacedShape& p = out.emplace_back();
+            p.world = world;
+            SolidShape& s = p.shape;
             s.shape = c->shape;
             s.center = c->center;
             s.size = c->size;
             s.radius = c->radius;
             s.height = c->height;
-            s.meshVertices = &c->meshVertices;
             s.rows = c->heightRows;
             s.cols = c->heightCols;
             s.cell = c->heightCellSize;
-            s.heights = &c->heights;
-            addShape(g, world, s);
+            if (s.shape == ShapeKind::Mesh) p.meshVertices = c->meshVertices;
+            if (s.shape == ShapeKind::Heightfield) p.heights = c->heights;
         }
-    for (auto* child : o.children()) walkWorld(*child, world, dynamic, settings, g);
+    for (auto* child : o.children()) walkWorld(*child, world, dynamic, settings, out);
+}
+
+NavGeometry triangulate(std::vector<PlacedShape>& shapes) {
+    NavGeometry g;
+    for (PlacedShape& p : shapes) {
+        p.shape.meshVertices = &p.meshVertices;
+        p.shape.heights = &p.heights;
+        addShape(g, p.world, p.shape);
+    }
+    return g;
 }
 
 }  // namespace
@@ -332,10 +353,12 @@ NavGeometry gatherGeometry(const json& scene, const NavSettings& settings) {
     return g;
 }
 
-NavGeometry gatherGeometry(World& world, const NavSettings& settings) {
-    NavGeometry g;
-    for (auto* root : world.roots()) walkWorld(*root, Affine{}, false, settings, g);
-    return g;
+NavGeometry gatherGeometry(World& world, const NavSettings& settings) { return snapshotGeometry(world, settings)(); }
+
+std::function<NavGeometry()> snapshotGeometry(World& world, const NavSettings& settings) {
+    auto shapes = std::make_shared<std::vector<PlacedShape>>();
+    for (auto* root : world.roots()) walkWorld(*root, Affine{}, false, settings, *shapes);
+    return [shapes] { return triangulate(*shapes); };
 }
 
 }  // namespace sc::host

@@ -228,7 +228,57 @@ double navBuildCells(const NavGeometry& g, const NavSettings& s) {
     return cells;
 }
 
-std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSettings& s) {
+namespace {
+
+// FNV-1a over bytes, for keys that tell whether a tile's input changed.
+struct Key {
+    std::uint64_t h = 1469598103934665603ull;
+    void add(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T> void add(const T& v) { add(&v, sizeof v); }
+};
+
+// Everything a tile's build depends on besides its own triangles.
+std::uint64_t configKeyOf(const rcConfig& cfg, const NavSettings& s, const TileGrid& grid, const dtNavMeshParams& params) {
+    Key k;
+    k.add(cfg);
+    k.add(s.agentHeight);
+    k.add(s.agentRadius);
+    k.add(s.agentClimb);
+    k.add(grid.tw);
+    k.add(grid.th);
+    k.add(params);
+    return k.h | 1;  // never 0, the key of no mesh
+}
+
+// A tile's triangles, corners and all, in the order the build takes them.
+std::uint64_t tileKeyOf(const NavGeometry& g, const std::vector<int>& tris) {
+    Key k;
+    for (int v : tris) k.add(&g.verts[static_cast<std::size_t>(v) * 3], 3 * sizeof(float));
+    k.add(tris.size());
+    return k.h | 1;
+}
+
+// A copy of the same tile of an earlier build, with its place in the grid; false when that build
+// had no tile there.
+bool copyTile(const dtNavMesh& from, int x, int z, dtNavMesh& to) {
+    const dtMeshTile* tile = from.getTileAt(x, z, 0);
+    if (!tile || !tile->header || !tile->data || tile->dataSize <= 0) return false;
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile->dataSize, DT_ALLOC_PERM));
+    if (!data) return false;
+    std::copy(tile->data, tile->data + tile->dataSize, data);
+    if (dtStatusFailed(to.addTile(data, tile->dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSettings& s, const NavMeshData* previous) {
     if (g.tris.empty()) return nullptr;
     // What a scene file could ask of the build is bounded (the checker holds scenes to this):
     // past it the scene gets no mesh rather than a load that never ends.
@@ -250,6 +300,10 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
     params.maxTiles = 1 << tileBits;
     params.maxPolys = 1 << polyBits;
     if (!data->mesh || dtStatusFailed(data->mesh->init(&params))) return nullptr;
+    data->configKey = configKeyOf(cfg, s, grid, params);
+    // The tiles of a build with everything else the same carry over where their triangles do.
+    const bool carry = previous && previous->mesh && previous->configKey == data->configKey &&
+                       previous->tileKeys.size() == static_cast<std::size_t>(tw * th);
 
     // Each triangle goes to every tile its footprint (with the tile border) touches.
     std::vector<std::vector<int>> buckets(static_cast<std::size_t>(tw * th));
@@ -257,11 +311,20 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
         auto& b = buckets[static_cast<std::size_t>(z * tw + x)];
         b.insert(b.end(), g.tris.begin() + static_cast<long>(t), g.tris.begin() + static_cast<long>(t) + 3);
     });
+    data->tileKeys.assign(buckets.size(), 0);
+    // Tiles are added in the same order either way, so that they take the same places (and
+    // polygons the same references) as in a build from nothing.
     for (int z = 0; z < th; ++z)
         for (int x = 0; x < tw; ++x) {
-            const auto& b = buckets[static_cast<std::size_t>(z * tw + x)];
+            const std::size_t slot = static_cast<std::size_t>(z * tw + x);
+            const auto& b = buckets[slot];
             if (b.empty()) continue;
-            if (buildTile(g, b, cfg, x, z, *data->mesh, s)) ++data->tiles;
+            const std::uint64_t key = tileKeyOf(g, b);
+            data->tileKeys[slot] = key;
+            bool added;
+            if (carry && previous->tileKeys[slot] == key) added = copyTile(*previous->mesh, x, z, *data->mesh);
+            else if ((added = buildTile(g, b, cfg, x, z, *data->mesh, s))) ++data->tilesBuilt;
+            if (added) ++data->tiles;
         }
     if (data->tiles == 0) return nullptr;
     const dtNavMesh* cmesh = data->mesh;

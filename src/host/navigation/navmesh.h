@@ -3,6 +3,8 @@
 // functions with no world of their own, so that background loads build meshes on their thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,12 @@ struct NavMeshData {
     NavSettings settings;
     int tiles = 0;
     int polygons = 0;
+    int tilesBuilt = 0;  // of `tiles`, those built rather than carried over from an earlier build
+    // What the tiles were built from, so that the next build of changed geometry (a crater)
+    // builds again only the tiles whose triangles changed and copies the others: the build's
+    // configuration, and for every place in the tile grid a key of the triangles it was given.
+    std::uint64_t configKey = 0;
+    std::vector<std::uint64_t> tileKeys;
 };
 
 // What a scene's preparation hands to its start: the settings, and the mesh if anything is walkable.
@@ -61,12 +69,19 @@ NavSettings readNavSettings(const nlohmann::json& scene, const std::string& cont
 NavGeometry gatherGeometry(const nlohmann::json& scene, const NavSettings& settings);
 // The static colliders of the live objects of a world.
 NavGeometry gatherGeometry(World& world, const NavSettings& settings);
+// The same, in two halves: the colliders are copied now, on the game thread, and the returned
+// call turns the copies into triangles on any thread, while the game goes on.
+std::function<NavGeometry()> snapshotGeometry(World& world, const NavSettings& settings);
 // The work of building a mesh for this geometry: the cells its triangles cover, once for each
 // tile they reach. The shipped levels need a few million; a build is refused past the limit.
 double navBuildCells(const NavGeometry& geometry, const NavSettings& settings);
 constexpr double kMaxNavBuildCells = 50e6;
-// nullptr when there is nothing walkable, or when the build would pass the limit above.
-std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& geometry, const NavSettings& settings);
+// nullptr when there is nothing walkable, or when the build would pass the limit above. Given
+// the mesh built before from much the same geometry (read only, so the game may go on using
+// it), the tiles whose triangles are the same are copied from it rather than built: the result
+// is the mesh a build from nothing gives, byte for byte.
+std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& geometry, const NavSettings& settings,
+                                          const NavMeshData* previous = nullptr);
 
 // The content folder of the running engine (the source tree's when there is none).
 std::string contentDirOf();

@@ -140,10 +140,9 @@ struct Physics::Impl {
     void syncFromObjects();
     // Per body (by slot), filled side by side on the workers where there are many: whether its
     // object moved, and the box of its shape where it stands. Each takes a few tens of
-    // nanoseconds: below a few thousand, waking the workers costs more than it saves.
+    // nanoseconds: the pool shares them out only when there are enough to gain from it.
     std::vector<char> bodyMoved;
     std::vector<btVector3> bodyBoxes;
-    static constexpr std::size_t kManyBodies = 4096;
     void fillBodyBoxes();
     void syncForQuery();
     void writeBack();
@@ -231,9 +230,14 @@ struct Physics::Impl {
         return clockSeconds() - start - (phases.moves - movesAtStart);
     }
     double everyFrameStart = 0, everyFrameMoves = 0;
-    // Made on first use, with `workerThreads` threads (0: one per core).
+    // Made on first use, with `workerThreads` threads (0: the pool's default).
     std::unique_ptr<WorkerPool> pool;
     unsigned workerThreads = 0;
+    // What each of the frame's jobs costs an item, as measured: the pool shares a job out only
+    // when that is worth more than waking the workers.
+    struct JobSizes {
+        JobSize moves, clashes, places, looks, boxes, touchCounts, touchCopies, triggers;
+    } jobSizes;
     WorkerPool& workers();
 };
 

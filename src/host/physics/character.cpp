@@ -405,12 +405,15 @@ void Physics::Impl::resolveMoves() {
         grid = &solidGrid;
     }
     const btVector3 none(0, 0, 0);
-    workers().forEach(n, [&](std::size_t k) {
-        const Job& j = jobs[k];
-        if (!j.body) return;
-        prepare(*j.body, *j.cc, moveResults[k]);
-        computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, grid, none, moveResults[k]);
-    });
+    workers().forEach(
+        n,
+        [&](std::size_t k) {
+            const Job& j = jobs[k];
+            if (!j.body) return;
+            prepare(*j.body, *j.cc, moveResults[k]);
+            computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, grid, none, moveResults[k]);
+        },
+        jobSizes.moves);
 
     // Whether move k ends inside the capsule of an earlier move of the batch, where that one
     // ends. The query padded by the longest move found every walker that could.
@@ -446,12 +449,15 @@ void Physics::Impl::resolveMoves() {
         }
         return false;
     };
-    workers().forEach(n, [&](std::size_t k) {
-        Job& j = jobs[k];
-        if (!j.body) return;
-        j.near = near(k);
-        j.clash = j.near && inTheWay(k);
-    });
+    workers().forEach(
+        n,
+        [&](std::size_t k) {
+            Job& j = jobs[k];
+            if (!j.body) return;
+            j.near = near(k);
+            j.clash = j.near && inTheWay(k);
+        },
+        jobSizes.clashes);
     workers().rest();
 
     // In order. A move whose earlier neighbours all kept their first answer is in the way exactly
@@ -490,10 +496,10 @@ void Physics::Impl::resolveMoves() {
     }
     // Each move places only its own walker, so many are placed side by side; a walker carried by
     // another's object would see it half moved, so then they go in order.
-    if (anyChild || n < kManyBodies) {
+    if (anyChild) {
         for (std::size_t k = 0; k < n; ++k) placeJob(k);
     } else {
-        workers().forEach(n, placeJob);
+        workers().forEach(n, placeJob, jobSizes.places);
         workers().rest();
     }
     for (std::size_t k = 0; k < n; ++k) {

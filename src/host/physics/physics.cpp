@@ -422,11 +422,7 @@ void Physics::Impl::syncFromObjects() {
         const Transform& t = b.gameObject->transform();
         bodyMoved[i] = !(t.position() == b.placedPos && t.rotation() == b.placedRot);
     };
-    if (n >= kManyBodies) {
-        workers().forEach(n, look);
-    } else {
-        for (std::size_t i = 0; i < n; ++i) look(i);
-    }
+    workers().forEach(n, look, jobSizes.looks);
     // Promotion re-adds bodies, which never changes the list; index loop for clarity.
     for (std::size_t i = 0; i < n; ++i) {
         if (!bodyMoved[i]) continue;
@@ -482,11 +478,7 @@ void Physics::Impl::fillBodyBoxes() {
         const PhysicsBody& b = *bodies[i];
         if (b.inWorld && b.bt) b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), bodyBoxes[2 * i], bodyBoxes[2 * i + 1]);
     };
-    if (n >= kManyBodies) {
-        workers().forEach(n, box);
-    } else {
-        for (std::size_t i = 0; i < n; ++i) box(i);
-    }
+    workers().forEach(n, box, jobSizes.boxes);
 }
 
 std::vector<Touch> Physics::Impl::gatherTouches() {
@@ -557,13 +549,7 @@ std::vector<Touch> Physics::Impl::gatherTouches() {
         for (std::size_t i = from; i < to; ++i) c += kept(i);
         runStart[r + 1] = c;
     };
-    // A few runs are not worth waking the workers for.
-    constexpr std::size_t kManyRuns = 8;
-    if (runs >= kManyRuns) {
-        workers().forEach(runs, countRun);
-    } else {
-        for (std::size_t r = 0; r < runs; ++r) countRun(r);
-    }
+    workers().forEach(runs, countRun, jobSizes.touchCounts);
     for (std::size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r];
     std::vector<Touch> sorted(runStart[runs]);
     auto copyRun = [&](std::size_t r) {
@@ -572,11 +558,7 @@ std::vector<Touch> Physics::Impl::gatherTouches() {
         for (std::size_t i = from; i < to; ++i)
             if (kept(i)) sorted[at++] = touchAt(keys[i].at);
     };
-    if (runs >= kManyRuns) {
-        workers().forEach(runs, copyRun);
-    } else {
-        for (std::size_t r = 0; r < runs; ++r) copyRun(r);
-    }
+    workers().forEach(runs, copyRun, jobSizes.touchCopies);
     return sorted;
 }
 
@@ -830,7 +812,7 @@ void Physics::setWorkerThreads(unsigned threads) {
 }
 
 unsigned Physics::workerThreads() const {
-    return impl_->pool ? impl_->pool->threads() : (impl_->workerThreads ? impl_->workerThreads : WorkerPool::cores());
+    return impl_->pool ? impl_->pool->threads() : (impl_->workerThreads ? impl_->workerThreads : WorkerPool::defaultThreads());
 }
 
 void Physics::syncNow() {

@@ -90,8 +90,8 @@ public:
     void shoveCharacter(CharacterController& cc, Vec3 speed);
     void everyFrameBegins(World& world) override;
     void everyFrameEnds(World& world) override;
-    // Threads that work out controller moves side by side (0: one per core). The results are
-    // the same whatever the number.
+    // Threads that work out controller moves side by side (0: one fewer than the cores, at most
+    // eight). The results are the same whatever the number.
     void setWorkerThreads(unsigned threads);
     unsigned workerThreads() const;
 

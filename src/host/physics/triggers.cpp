@@ -3,16 +3,22 @@
 // GJK on every step, and its box sits in the trees that every ray and every controller sweep
 // walks. Here triggers live in a tree of their own; each step every trigger asks the
 // broadphase's trees for the bodies whose boxes meet its own and answers the overlap itself in
-// closed form for spheres, capsules and boxes, in any pairing and turned any way, and through
-// Bullet's narrowphase only for the other shapes (meshes, height fields, hulls).
+// closed form for spheres, capsules and boxes, in any pairing and turned any way, and against
+// the triangles of meshes and height fields under its box; only the rest (hulls, and mesh
+// volumes) go through Bullet's narrowphase, which builds an algorithm and a manifold for every
+// triangle it looks at.
 #include <algorithm>
 #include <cmath>
+
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 
 #include "host/physics/body.h"
 
 namespace sc::host {
 
 namespace {
+
+enum class Meet { No, Yes, AskBullet };
 
 // A sphere or capsule as the segment its surface keeps `radius` from.
 struct Core {
@@ -159,6 +165,154 @@ bool boxesMeet(const btCollisionObject& a, const btCollisionObject& b, float slo
     return true;
 }
 
+// ---- against triangles (the ground's height field, static meshes)
+
+// The point of triangle a-b-c nearest p.
+btVector3 closestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+    const btVector3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    const btVector3 bp = p - b;
+    const float d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    const btVector3 cp = p - c;
+    const float d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float denom = va + vb + vc;
+    if (std::fabs(denom) < 1e-20f) return a;  // a triangle with no area: its corner will do
+    return a + ab * (vb / denom) + ac * (vc / denom);
+}
+
+// Whether the segment p-q passes through triangle a-b-c.
+bool segmentCrossesTriangle(const btVector3& p, const btVector3& q, const btVector3& a, const btVector3& b,
+                            const btVector3& c) {
+    const btVector3 n = (b - a).cross(c - a);
+    const float sp = n.dot(p - a), sq = n.dot(q - a);
+    if ((sp > 0 && sq > 0) || (sp < 0 && sq < 0) || sp == sq) return false;
+    const btVector3 x = p + (q - p) * (sp / (sp - sq));
+    // Inside when x lies on the inner side of all three edges.
+    return n.dot((b - a).cross(x - a)) >= 0 && n.dot((c - b).cross(x - b)) >= 0 && n.dot((a - c).cross(x - c)) >= 0;
+}
+
+// Squared distance from a core's segment to a triangle: nothing when it passes through, else the
+// least of its ends against the face and its length against the three edges.
+float coreTriangleDistance2(const Core& k, const btVector3* t) {
+    float best = (closestOnTriangle(k.a, t[0], t[1], t[2]) - k.a).length2();
+    if ((k.b - k.a).length2() <= 1e-12f) return best;
+    if (segmentCrossesTriangle(k.a, k.b, t[0], t[1], t[2])) return 0;
+    best = std::min(best, (closestOnTriangle(k.b, t[0], t[1], t[2]) - k.b).length2());
+    for (int e = 0; e < 3; ++e) {
+        const Core edge{t[e], t[(e + 1) % 3], 0};
+        best = std::min(best, segmentDistance2(k, edge));
+    }
+    return best;
+}
+
+// A box of half extents h about the origin and a triangle in the box's frame, by the separating
+// axis test: the box's three faces, the triangle's face and the nine crossings of their edges.
+bool boxMeetsTriangle(const btVector3& h, const btVector3* t, float slop) {
+    auto apart = [&](const btVector3& axis) {
+        const float length2 = axis.length2();
+        if (length2 < 1e-10f) return false;  // parallel edges: the face tests decide
+        const float p0 = axis.dot(t[0]), p1 = axis.dot(t[1]), p2 = axis.dot(t[2]);
+        const float r = h[0] * std::fabs(axis[0]) + h[1] * std::fabs(axis[1]) + h[2] * std::fabs(axis[2]);
+        const float lo = std::min({p0, p1, p2}), hi = std::max({p0, p1, p2});
+        const float gap = std::max(lo - r, -r - hi);
+        return gap > slop * std::sqrt(length2);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const float lo = std::min({t[0][i], t[1][i], t[2][i]}), hi = std::max({t[0][i], t[1][i], t[2][i]});
+        if (lo > h[i] + slop || hi < -h[i] - slop) return false;
+    }
+    const btVector3 edges[3] = {t[1] - t[0], t[2] - t[1], t[0] - t[2]};
+    if (apart(edges[0].cross(edges[1]))) return false;
+    const btVector3 faces[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const btVector3& f : faces)
+        for (const btVector3& e : edges)
+            if (apart(f.cross(e))) return false;
+    return true;
+}
+
+bool isConcave(const btCollisionObject& co) {
+    const int type = co.getCollisionShape()->getShapeType();
+    return type == TERRAIN_SHAPE_PROXYTYPE || type == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+}
+
+// Looks for one triangle that a core or a box (in the concave shape's frame) comes within reach
+// of; the rest of the triangles under the box are passed over once one is found.
+struct MeetTriangles : btTriangleCallback {
+    const Core* core = nullptr;  // or a box:
+    btTransform box;             // the box's frame in the concave shape's
+    btVector3 half{0, 0, 0};
+    float slop = 0;
+    bool met = false;
+    void processTriangle(btVector3* t, int, int) override {
+        if (met) return;
+        if (core) {
+            const float reach = core->radius + slop;
+            // Most triangles lie far off the plane of the ones that matter: a plane first.
+            const btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+            const float n2 = n.length2();
+            if (n2 > 1e-20f) {
+                const float da = n.dot(core->a - t[0]), db = n.dot(core->b - t[0]);
+                const float limit = reach * std::sqrt(n2);
+                if ((da > limit && db > limit) || (da < -limit && db < -limit)) return;
+            }
+            met = coreTriangleDistance2(*core, t) <= reach * reach;
+        } else {
+            const btVector3 inBox[3] = {box.invXform(t[0]), box.invXform(t[1]), box.invXform(t[2])};
+            met = boxMeetsTriangle(half, inBox, slop);
+        }
+    }
+};
+
+// A sphere, capsule or box against a height field or a static mesh. The shapes' own walks visit
+// only the cells or tree leaves under the box and only read the shape, so workers may ask side
+// by side. A volume over the ground nearly always dips into it right under its middle: that
+// column is looked at first.
+Meet meetsConcave(const btCollisionObject& solid, const btCollisionObject& other, float slop) {
+    auto* shape = static_cast<const btConcaveShape*>(solid.getCollisionShape());
+    const btTransform& w = solid.getWorldTransform();
+    MeetTriangles meet;
+    meet.slop = slop;
+    Core core;
+    btVector3 lo, hi;
+    if (coreOf(other, core)) {
+        core.a = w.invXform(core.a);
+        core.b = w.invXform(core.b);
+        meet.core = &core;
+        const float reach = core.radius + slop;
+        lo = core.a, hi = core.a;
+        lo.setMin(core.b);
+        hi.setMax(core.b);
+        lo -= btVector3(reach, reach, reach);
+        hi += btVector3(reach, reach, reach);
+        const btVector3 mid = (core.a + core.b) * 0.5f;
+        const btVector3 thin(1e-3f, 0, 1e-3f);
+        btVector3 columnLo = mid - thin, columnHi = mid + thin;
+        columnLo.setY(lo.y());
+        columnHi.setY(hi.y());
+        shape->processAllTriangles(&meet, columnLo, columnHi);
+        if (meet.met) return Meet::Yes;
+    } else if (isBox(other)) {
+        meet.box = w.inverseTimes(other.getWorldTransform());
+        meet.half = halfExtents(other);
+        other.getCollisionShape()->getAabb(meet.box, lo, hi);
+        lo -= btVector3(slop, slop, slop);
+        hi += btVector3(slop, slop, slop);
+    } else {
+        return Meet::AskBullet;
+    }
+    shape->processAllTriangles(&meet, lo, hi);
+    return meet.met ? Meet::Yes : Meet::No;
+}
+
 struct Closest : btCollisionWorld::ContactResultCallback {
     explicit Closest(float slop) { m_closestDistanceThreshold = slop; }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
@@ -173,10 +327,8 @@ struct Closest : btCollisionWorld::ContactResultCallback {
 
 namespace {
 
-enum class Meet { No, Yes, AskBullet };
-
-// The closed forms: spheres, capsules and boxes in any pairing. Reads only the two bodies, so
-// worker threads may ask side by side.
+// The closed forms: spheres, capsules and boxes in any pairing, and each of them against
+// triangles. Reads only the two bodies, so worker threads may ask side by side.
 Meet meetExactly(const btCollisionObject& a, const btCollisionObject& b, float slop) {
     Core ca, cb;
     const bool coreA = coreOf(a, ca), coreB = coreOf(b, cb);
@@ -188,6 +340,8 @@ Meet meetExactly(const btCollisionObject& a, const btCollisionObject& b, float s
     if (coreA && isBox(b)) return answer(coreMeetsBox(ca, b, slop));
     if (coreB && isBox(a)) return answer(coreMeetsBox(cb, a, slop));
     if (isBox(a) && isBox(b)) return answer(boxesMeet(a, b, slop));
+    if (isConcave(b)) return meetsConcave(b, a, slop);
+    if (isConcave(a)) return meetsConcave(a, b, slop);
     return Meet::AskBullet;
 }
 
@@ -346,8 +500,7 @@ void Physics::Impl::gatherTriggerTouches(std::vector<Touch>& out) {
         const std::size_t end = std::min(triggers.size(), (r + 1) * kRun);
         for (std::size_t i = r * kRun; i < end; ++i) touchesOf(*triggers[i], f, grid);
     };
-    if (runs > 1) workers().forEach(runs, gatherRun);
-    else if (runs == 1) gatherRun(0);
+    workers().forEach(runs, gatherRun, jobSizes.triggers);
     for (std::size_t r = 0; r < runs; ++r) {
         TriggerFinds& f = triggerFinds[r];
         out.insert(out.end(), f.touches.begin(), f.touches.end());

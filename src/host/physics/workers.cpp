@@ -1,6 +1,7 @@
 #include "host/physics/workers.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace sc::host {
 
@@ -10,18 +11,55 @@ namespace {
 // one at a time, so every thread gets some.
 constexpr std::size_t kChunk = 64;
 constexpr std::size_t kChunksPerThread = 4;
-// How many times a thread with nothing to do gives way before it goes to sleep.
-constexpr int kLookouts = 2000;
+// How long a thread with nothing to do looks out for work before it sleeps. A frame's jobs come
+// a few microseconds apart; a sleeping thread takes some tens of microseconds to wake, but a
+// thread that spins for longer burns the battery for nothing between frames.
+constexpr double kLookoutSeconds = 30e-6;
+// How much of each new measure of a job's cost goes into its smoothed figure.
+constexpr double kNewMeasure = 0.25;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// A hint to the core that this is a wait loop: the other thread on the core runs meanwhile.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins until `ready()` or for about `seconds`; whether it became ready.
+template <class Ready> bool lookOut(double seconds, Ready ready) {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            if (ready()) return true;
+            relax();
+        }
+        if (secondsSince(start) > seconds) return ready();
+    }
+}
+
+void measured(JobSize& size, double secondsPerItem) {
+    size.secondsPerItem = size.secondsPerItem == 0
+                              ? secondsPerItem
+                              : size.secondsPerItem + kNewMeasure * (secondsPerItem - size.secondsPerItem);
+}
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned threads) { start(threads ? threads : cores()); }
+WorkerPool::WorkerPool(unsigned threads) { start(threads ? threads : defaultThreads()); }
 
 WorkerPool::~WorkerPool() { stop(); }
 
 unsigned WorkerPool::cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+unsigned WorkerPool::defaultThreads() { return std::clamp(cores() - 1, 1u, 8u); }
+
 void WorkerPool::setThreads(unsigned threads) {
-    if (!threads) threads = cores();
+    if (!threads) threads = defaultThreads();
     if (threads == this->threads()) return;
     stop();
     start(threads);
@@ -29,7 +67,7 @@ void WorkerPool::setThreads(unsigned threads) {
 
 void WorkerPool::start(unsigned threads) {
     quit_ = false;
-    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });
 }
 
 void WorkerPool::stop() {
@@ -42,38 +80,40 @@ void WorkerPool::stop() {
     workers_.clear();
 }
 
-void WorkerPool::drain() {
+void WorkerPool::drain(unsigned worker) {
+    const Clock::time_point start = Clock::now();
     for (;;) {
         const std::size_t first = next_.fetch_add(chunk_, std::memory_order_relaxed);
-        if (first >= count_) return;
+        if (first >= count_) break;
         const std::size_t end = std::min(first + chunk_, count_);
-        for (std::size_t i = first; i < end; ++i) (*item_)(i);
+        (*range_)(first, end, worker);
         finished_.fetch_add(end - first, std::memory_order_acq_rel);
     }
+    busyNanos_.fetch_add(static_cast<std::uint64_t>(
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()),
+                         std::memory_order_relaxed);
 }
 
 // A worker joins a job whenever it wakes while the job runs; one that wakes after the job is done
 // waits for the next. The job is over once every item is done and no worker is still inside.
 // Jobs come in bursts (a frame's moves, then their checks), so a worker that is done looks out
-// for the next one for a little while before it sleeps: waking a sleeping thread costs more than
-// a short move.
-void WorkerPool::work() {
+// for the next one for a little while before it sleeps.
+void WorkerPool::work(unsigned index) {
     std::uint64_t seen = 0;
     for (;;) {
-        for (int i = 0; i < kLookouts && job_.load(std::memory_order_acquire) == seen &&
-                        !resting_.load(std::memory_order_relaxed);
-             ++i)
-            std::this_thread::yield();
+        lookOut(kLookoutSeconds, [&] {
+            return job_.load(std::memory_order_acquire) != seen || resting_.load(std::memory_order_relaxed);
+        });
         {
             std::unique_lock<std::mutex> g(lock_);
             ++sleeping_;
-            wake_.wait(g, [&] { return quit_ || (job_.load(std::memory_order_relaxed) != seen && item_); });
+            wake_.wait(g, [&] { return quit_ || (job_.load(std::memory_order_relaxed) != seen && range_); });
             --sleeping_;
             if (quit_) return;
             seen = job_.load(std::memory_order_relaxed);
             inside_.fetch_add(1, std::memory_order_relaxed);
         }
-        drain();
+        drain(index);
         {
             std::lock_guard<std::mutex> g(lock_);
             if (inside_.fetch_sub(1, std::memory_order_acq_rel) == 1 && waiting_) done_.notify_one();
@@ -81,35 +121,68 @@ void WorkerPool::work() {
     }
 }
 
+bool WorkerPool::worthSharing(std::size_t count, const JobSize& size) {
+    if (size.secondsPerItem == 0) return count >= kShareUnmeasuredFrom;
+    return static_cast<double>(count) * size.secondsPerItem >= kShareAboveSeconds;
+}
+
 void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& item) {
+    const Range range = [&item](std::size_t begin, std::size_t end, unsigned) {
+        for (std::size_t i = begin; i < end; ++i) item(i);
+    };
+    run(count, range, nullptr);
+}
+
+void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& item, JobSize& size) {
+    const Range range = [&item](std::size_t begin, std::size_t end, unsigned) {
+        for (std::size_t i = begin; i < end; ++i) item(i);
+    };
+    run(count, range, &size);
+}
+
+void WorkerPool::forRanges(std::size_t count, const Range& range, JobSize& size) { run(count, range, &size); }
+
+void WorkerPool::run(std::size_t count, const Range& range, JobSize* size) {
     if (count == 0) return;
-    if (workers_.empty() || count <= 1) {
-        for (std::size_t i = 0; i < count; ++i) item(i);
+    if (workers_.empty() || count <= 1 || (size && !worthSharing(count, *size))) {
+        if (!size) {
+            range(0, count, 0);
+            return;
+        }
+        const Clock::time_point start = Clock::now();
+        range(0, count, 0);
+        measured(*size, secondsSince(start) / static_cast<double>(count));
         return;
     }
     bool anyAsleep;
     {
         std::lock_guard<std::mutex> g(lock_);
-        item_ = &item;
+        range_ = &range;
         count_ = count;
         chunk_ = std::clamp<std::size_t>(count / (threads() * kChunksPerThread), 1, kChunk);
         next_.store(0, std::memory_order_relaxed);
         finished_.store(0, std::memory_order_relaxed);
+        busyNanos_.store(0, std::memory_order_relaxed);
         resting_.store(false, std::memory_order_relaxed);
         job_.fetch_add(1, std::memory_order_release);
         anyAsleep = sleeping_ > 0;
     }
     if (anyAsleep) wake_.notify_all();
-    drain();
+    drain(0);
     auto over = [&] {
         return inside_.load(std::memory_order_acquire) == 0 && finished_.load(std::memory_order_acquire) == count_;
     };
-    for (int i = 0; i < kLookouts && !over(); ++i) std::this_thread::yield();
-    std::unique_lock<std::mutex> g(lock_);
-    waiting_ = true;
-    done_.wait(g, over);
-    waiting_ = false;
-    item_ = nullptr;
+    lookOut(kLookoutSeconds, over);
+    {
+        // Looked at again under the lock: a worker only joins under it, and only while the job
+        // is on, so once it is over here no straggler can join it.
+        std::unique_lock<std::mutex> g(lock_);
+        waiting_ = true;
+        done_.wait(g, over);
+        waiting_ = false;
+        range_ = nullptr;
+    }
+    if (size) measured(*size, static_cast<double>(busyNanos_.load(std::memory_order_relaxed)) * 1e-9 / static_cast<double>(count));
 }
 
 }  // namespace sc::host

@@ -1,7 +1,8 @@
 // A small pool of threads for work that splits into independent items: the controllers' moves
 // of a frame, which only read the physics world. The calling thread works too; `forEach`
 // returns once every item is done. Which thread runs which item is left to chance, so items must
-// write only their own results: whoever runs them, the results are the same.
+// write only their own results: whoever runs them, the results are the same. Between jobs a
+// worker looks out for the next one for some microseconds, then sleeps until woken.
 #pragma once
 
 #include <algorithm>
@@ -16,9 +17,15 @@
 
 namespace sc::host {
 
+// What one kind of job costs an item, measured as it runs, so that the pool shares out only the
+// jobs that gain from it. One per place that hands out work; the pool keeps it up to date.
+struct JobSize {
+    double secondsPerItem = 0;  // smoothed; 0 until first measured
+};
+
 class WorkerPool {
 public:
-    // `threads` counts the calling thread; 0 means one per core.
+    // `threads` counts the calling thread; 0 means `defaultThreads()`.
     explicit WorkerPool(unsigned threads = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -27,27 +34,46 @@ public:
     unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
     void setThreads(unsigned threads);
     static unsigned cores();
+    // One core is left to the system (and the render thread, the sound, the other programs a phone
+    // runs) and past eight threads the game's jobs gain little: at most min(cores - 1, 8).
+    static unsigned defaultThreads();
 
     // Calls `item(i)` once for every i in [0, count), spread over the threads.
     void forEach(std::size_t count, const std::function<void(std::size_t)>& item);
+    // The same, on the calling thread alone unless the job's measured cost is worth sharing out.
+    void forEach(std::size_t count, const std::function<void(std::size_t)>& item, JobSize& size);
+    // Calls `range(begin, end, worker)` on pieces that together cover [0, count) once, where
+    // `worker` (below `threads()`, 0 for the calling thread) names the thread running it, so
+    // that each may keep scratch of its own. Shared out as the measured cost warrants.
+    using Range = std::function<void(std::size_t begin, std::size_t end, unsigned worker)>;
+    void forRanges(std::size_t count, const Range& range, JobSize& size);
     // No more jobs for a while: idle workers go to sleep at once rather than look out for one.
     void rest() { resting_.store(true, std::memory_order_relaxed); }
+
+    // A job whose items together cost less than this on one thread runs there: handing it out,
+    // waking the workers and waiting for the last of them costs about as much.
+    static constexpr double kShareAboveSeconds = 40e-6;
+    // A job not measured yet is shared out from this many items.
+    static constexpr std::size_t kShareUnmeasuredFrom = 256;
 
 private:
     void start(unsigned threads);
     void stop();
-    void work();
-    void drain();
+    void work(unsigned index);
+    void drain(unsigned worker);
+    void run(std::size_t count, const Range& range, JobSize* size);
+    static bool worthSharing(std::size_t count, const JobSize& size);
 
     std::vector<std::thread> workers_;
     std::mutex lock_;
     std::condition_variable wake_, done_;
-    const std::function<void(std::size_t)>* item_ = nullptr;
+    const Range* range_ = nullptr;
     std::size_t count_ = 0;
     std::size_t chunk_ = 1;  // items taken at a time
     // Apart, so that taking items and counting them done do not stall each other.
     alignas(64) std::atomic<std::size_t> next_{0};
     alignas(64) std::atomic<std::size_t> finished_{0};  // items of the current job done
+    std::atomic<std::uint64_t> busyNanos_{0};           // thread time spent on its items
     std::atomic<std::size_t> inside_{0};    // workers inside the current job
     std::atomic<std::uint64_t> job_{0};     // bumped for every job, so a worker takes each job once
     alignas(64) std::size_t sleeping_ = 0;              // workers waiting on `wake_`
