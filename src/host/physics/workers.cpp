@@ -43,10 +43,8 @@ template <class Ready> bool lookOut(double seconds, Ready ready) {
     }
 }
 
-void measured(JobSize& size, double secondsPerItem) {
-    size.secondsPerItem = size.secondsPerItem == 0
-                              ? secondsPerItem
-                              : size.secondsPerItem + kNewMeasure * (secondsPerItem - size.secondsPerItem);
+void smooth(double& figure, double measure) {
+    figure = figure == 0 ? measure : figure + kNewMeasure * (measure - figure);
 }
 }  // namespace
 
@@ -121,9 +119,15 @@ void WorkerPool::work(unsigned index) {
     }
 }
 
-bool WorkerPool::worthSharing(std::size_t count, const JobSize& size) {
+bool WorkerPool::worthSharing(std::size_t count, JobSize& size) {
     if (size.secondsPerItem == 0) return count >= kShareUnmeasuredFrom;
-    return static_cast<double>(count) * size.secondsPerItem >= kShareAboveSeconds;
+    const double alone = static_cast<double>(count) * size.secondsPerItem;
+    if (alone < kShareAboveSeconds) return false;
+    if (size.sharedPerItem == 0) return true;
+    const bool better = size.sharedPerItem <= kSharedAtMost * size.secondsPerItem;
+    if (++size.runs < kTryAgainEvery) return better;
+    size.runs = 0;
+    return !better;
 }
 
 void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& item) {
@@ -151,9 +155,10 @@ void WorkerPool::run(std::size_t count, const Range& range, JobSize* size) {
         }
         const Clock::time_point start = Clock::now();
         range(0, count, 0);
-        measured(*size, secondsSince(start) / static_cast<double>(count));
+        smooth(size->secondsPerItem, secondsSince(start) / static_cast<double>(count));
         return;
     }
+    const Clock::time_point start = Clock::now();
     bool anyAsleep;
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -182,7 +187,13 @@ void WorkerPool::run(std::size_t count, const Range& range, JobSize* size) {
         waiting_ = false;
         range_ = nullptr;
     }
-    if (size) measured(*size, static_cast<double>(busyNanos_.load(std::memory_order_relaxed)) * 1e-9 / static_cast<double>(count));
+    if (size) {
+        const double items = static_cast<double>(count);
+        smooth(size->sharedPerItem, secondsSince(start) / items);
+        // Until it has run alone, the threads' own time on the items stands in for that.
+        if (size->secondsPerItem == 0)
+            size->secondsPerItem = static_cast<double>(busyNanos_.load(std::memory_order_relaxed)) * 1e-9 / items;
+    }
 }
 
 }  // namespace sc::host

@@ -18,9 +18,12 @@
 namespace sc::host {
 
 // What one kind of job costs an item, measured as it runs, so that the pool shares out only the
-// jobs that gain from it. One per place that hands out work; the pool keeps it up to date.
+// jobs that gain from it: on one thread and shared out, each figure the wall-clock time of the
+// whole job over its items. One per place that hands out work; the pool keeps it up to date.
 struct JobSize {
-    double secondsPerItem = 0;  // smoothed; 0 until first measured
+    double secondsPerItem = 0;  // on the calling thread alone, smoothed; 0 until measured
+    double sharedPerItem = 0;   // shared out among the threads, smoothed; 0 until measured
+    unsigned runs = 0;          // jobs run since the way less taken was last tried again
 };
 
 class WorkerPool {
@@ -55,6 +58,11 @@ public:
     static constexpr double kShareAboveSeconds = 40e-6;
     // A job not measured yet is shared out from this many items.
     static constexpr std::size_t kShareUnmeasuredFrom = 256;
+    // A bigger job is shared out while that takes at most this part of its time on one thread
+    // (on a loaded machine the workers may be slow to come, and one thread is then faster)...
+    static constexpr double kSharedAtMost = 0.85;
+    // ...and every this many jobs the other way is tried again, as the load changes.
+    static constexpr unsigned kTryAgainEvery = 64;
 
 private:
     void start(unsigned threads);
@@ -62,7 +70,7 @@ private:
     void work(unsigned index);
     void drain(unsigned worker);
     void run(std::size_t count, const Range& range, JobSize* size);
-    static bool worthSharing(std::size_t count, const JobSize& size);
+    static bool worthSharing(std::size_t count, JobSize& size);
 
     std::vector<std::thread> workers_;
     std::mutex lock_;
