@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -230,12 +231,22 @@ double navBuildCells(const NavGeometry& g, const NavSettings& s) {
 
 namespace {
 
-// FNV-1a over bytes, for keys that tell whether a tile's input changed.
+// A 64-bit key of words, to tell whether a tile's input changed: a multiply and a shift a word.
 struct Key {
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    void word(std::uint32_t w) {
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
     void add(const void* p, std::size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            std::uint32_t w;
+            std::memcpy(&w, b + i, 4);
+            word(w);
+        }
+        for (; i < n; ++i) word(b[i]);
     }
     template <class T> void add(const T& v) { add(&v, sizeof v); }
 };
