@@ -17,6 +17,7 @@
 #include "frame/schema.h"
 #include "host/animation/animation.h"
 #include "host/engine/engine.h"
+#include "host/navigation/navmesh.h"
 #include "host/physics/physics.h"
 #include "host/sound/sound.h"
 #include "render/figure.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     cli.add_option("--window-width", run.windowWidth, "window: width in pixels (as --window)")->check(CLI::Range(200, 8192));
     cli.add_option("--window-height", run.windowHeight, "window: height in pixels (as --window)")->check(CLI::Range(200, 8192));
     cli.add_flag("--check", check, "check every scene and template, then exit");
+    bool bakeNavigation = false;
+    cli.add_flag("--bake-navigation", bakeNavigation,
+                 "build every scene's navigation mesh into the content folder's navmesh/, then exit");
     std::string bench;
     sc::app::CrowdOptions crowd;
     cli.add_option("--bench", bench, "time a workload instead of playing: crowd")->check(CLI::IsMember({"crowd"}));
@@ -127,6 +131,15 @@ int main(int argc, char** argv) {
         std::cout << (problems.empty() ? "content is sound" : std::to_string(problems.size()) + " problems") << " in "
                   << engine.content().dir() << '\n';
         return problems.empty() ? 0 : 1;
+    }
+    if (bakeNavigation) {
+        sc::host::EngineOptions o;
+        o.contentDir = run.contentDir;
+        sc::host::Engine engine(o);  // for the templates the scenes name
+        std::string problem;
+        for (const std::string& line : sc::host::bakeNavMeshes(engine.content().dir(), "", problem)) std::cout << line << '\n';
+        if (!problem.empty()) std::cerr << problem << '\n';
+        return problem.empty() ? 0 : 1;
     }
     if (bench == "crowd") {
         if (run.frames > 0) crowd.frames = static_cast<int>(run.frames);

@@ -1,13 +1,26 @@
 // A mesh built again after the ground changed builds only the tiles whose triangles changed and
 // copies the rest from the mesh before, and comes out the same, byte for byte, as a build from
-// nothing: walkers cannot tell how it was made.
+// nothing: walkers cannot tell how it was made. The same holds for a mesh baked into a file and
+// read back, and the shipped levels' baked meshes are kept in step with the levels.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
+#include <nlohmann/json.hpp>
 #include <recastnavigation/DetourNavMesh.h>
 
+#include "host/core/engine.h"
+#include "host/core/json_read.h"
+#include "host/core/world.h"
+#include "host/navigation/navigation.h"
+#include "host/scene/content.h"
 #include "host/navigation/navmesh.h"
 
 namespace sc::test {
@@ -87,6 +100,119 @@ INSTANTIATE_TEST_SUITE_P(Dents, Rebuild,
                                            // tile's cells, move.
                                            Case{"a dent deeper than anything before", 3, Built::All}),
                          [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
+
+// ---- baked meshes
+
+host::NavGeometry floorWithABlock() {
+    host::NavGeometry g;
+    auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+        g.addTriangle(a, b, c);
+        g.addTriangle(a, c, d);
+    };
+    quad({0, 0, 0}, {0, 0, 40}, {40, 0, 40}, {40, 0, 0});
+    quad({10, 2, 10}, {10, 2, 14}, {14, 2, 14}, {14, 2, 10});  // a block's top, two metres up
+    return g;
+}
+
+struct BakedFile : ::testing::Test {
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("sc-baked-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".navmesh");
+    ~BakedFile() override { std::filesystem::remove(file); }
+    std::string bytes() const {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void write(const std::string& b) const { std::ofstream(file, std::ios::binary | std::ios::trunc) << b; }
+};
+
+TEST_F(BakedFile, AMeshReadBackIsTheMeshBuilt) {
+    host::NavSettings settings;
+    const host::NavGeometry g = floorWithABlock();
+    const auto built = host::buildNavMesh(g, settings);
+    ASSERT_NE(built, nullptr);
+    const std::uint64_t key = host::navMeshKey(g, settings);
+    ASSERT_TRUE(host::writeNavMesh(*built, key, file.string()));
+    const auto read = host::readNavMesh(file.string(), key, settings);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->tiles, built->tiles);
+    EXPECT_EQ(read->polygons, built->polygons);
+    EXPECT_EQ(read->tilesBuilt, 0);
+    // What a later build after a crater carries over from it.
+    EXPECT_EQ(read->configKey, built->configKey);
+    EXPECT_EQ(read->tileKeys, built->tileKeys);
+    expectSameTiles(*read->mesh, *built->mesh);
+}
+
+// A file that is not the one baked for this geometry is passed over, never half read.
+TEST_F(BakedFile, AStaleOrDamagedFileIsPassedOver) {
+    host::NavSettings settings;
+    const host::NavGeometry g = floorWithABlock();
+    const auto built = host::buildNavMesh(g, settings);
+    ASSERT_NE(built, nullptr);
+    const std::uint64_t key = host::navMeshKey(g, settings);
+    ASSERT_TRUE(host::writeNavMesh(*built, key, file.string()));
+    const std::string good = bytes();
+    host::NavGeometry moved = g;
+    moved.verts[1] += 0.001f;
+    EXPECT_NE(host::navMeshKey(moved, settings), key) << "a moved corner is other geometry";
+    EXPECT_EQ(host::readNavMesh(file.string(), host::navMeshKey(moved, settings), settings), nullptr) << "stale";
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = good;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+    for (const Damage& d : {Damage{"a byte changed", flipped}, Damage{"cut short", good.substr(0, good.size() - 9)},
+                            Damage{"empty", ""}, Damage{"only the start", good.substr(0, 12)},
+                            Damage{"something longer", good + "x"}}) {
+        write(d.bytes);
+        EXPECT_EQ(host::readNavMesh(file.string(), key, settings), nullptr) << d.what;
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(host::readNavMesh(file.string(), key, settings), nullptr) << "no file";
+}
+
+// Like the levels and their script: every shipped scene with anything walkable has its mesh
+// baked for the geometry it has now, and no baked file is left that no scene has.
+TEST(BakedNavMeshes, EveryShippedSceneHasItsMeshBakedAndNoOtherIsThere) {
+    host::Engine engine;  // the source tree's content, templates and all
+    const std::string dir = engine.content().dir();
+    std::set<std::string> wanted;
+    for (const std::string& name : engine.content().sceneNames()) {
+        std::string text, why;
+        std::vector<std::string> problems;
+        ASSERT_TRUE(host::readRegularFile(dir + "/scenes/" + name + ".json", text, why, host::kMaxContentFileBytes)) << why;
+        const auto scene = host::parseJson(text, name, problems);
+        ASSERT_TRUE(scene) << name;
+        const nlohmann::json& json = *scene;
+        const host::NavSettings settings = host::readNavSettings(json, dir);
+        const host::NavGeometry g = host::gatherGeometry(json, settings);
+        if (g.tris.empty()) continue;
+        const std::uint64_t key = host::navMeshKey(g, settings);
+        const std::string file = host::navMeshFileName(key);
+        if (host::readNavMesh(dir + "/navmesh/" + file, key, settings)) {
+            wanted.insert(file);
+            continue;
+        }
+        EXPECT_EQ(host::buildNavMesh(g, settings), nullptr)
+            << name << " has no baked mesh for its geometry: run `spinnercity --bake-navigation` and commit content/navmesh";
+    }
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(dir + "/navmesh", ec))
+        EXPECT_TRUE(wanted.count(e.path().filename().string()))
+            << e.path().filename() << " is no scene's mesh: run `spinnercity --bake-navigation` and commit content/navmesh";
+    EXPECT_FALSE(wanted.empty());
+}
+
+TEST(BakedNavMeshes, AShippedLevelLoadsWithItsBakedMesh) {
+    host::Engine engine;
+    ASSERT_TRUE(engine.loadScene("Level1"));
+    const auto* nav = engine.world().subsystem<host::Navigation>();
+    ASSERT_NE(nav->mesh(), nullptr);
+    EXPECT_GT(nav->mesh()->tiles, 0);
+    EXPECT_EQ(nav->mesh()->tilesBuilt, 0) << "read, not built";
+}
 
 }  // namespace
 }  // namespace sc::test

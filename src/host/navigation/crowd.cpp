@@ -58,7 +58,7 @@ std::any Navigation::prepareScene(const void* sceneJson) {
         const json& scene = *static_cast<const json*>(sceneJson);
         PreparedNavigation out;
         out.settings = readNavSettings(scene, contentDirOf());
-        out.mesh = buildNavMesh(gatherGeometry(scene, out.settings), out.settings);
+        out.mesh = loadOrBuildNavMesh(gatherGeometry(scene, out.settings), out.settings, contentDirOf());
         return out;
     } catch (const std::exception&) {
         return {};  // a scene that reached here has been checked; build from its objects instead

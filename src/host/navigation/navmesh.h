@@ -83,6 +83,22 @@ constexpr double kMaxNavBuildCells = 50e6;
 std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& geometry, const NavSettings& settings,
                                           const NavMeshData* previous = nullptr);
 
+// ---- baked meshes (navmesh_file.cpp)
+// The key of what a mesh is built from: the triangles, the settings and Detour's format.
+std::uint64_t navMeshKey(const NavGeometry& geometry, const NavSettings& settings);
+// The file a mesh of that key is baked into, in the content folder's "navmesh" folder.
+std::string navMeshFileName(std::uint64_t key);
+bool writeNavMesh(const NavMeshData& mesh, std::uint64_t key, const std::string& file);
+// The mesh baked into `file` for this key; nullptr when there is none, when it was baked from
+// something else, or when the file is damaged.
+std::shared_ptr<NavMeshData> readNavMesh(const std::string& file, std::uint64_t key, const NavSettings& settings);
+// The mesh for a scene's geometry: baked where the content folder has it, else built.
+std::shared_ptr<NavMeshData> loadOrBuildNavMesh(const NavGeometry& geometry, const NavSettings& settings,
+                                                const std::string& contentDir);
+// Bakes the mesh of every scene in the content folder into `outDir` (its "navmesh" folder when
+// empty), removing the baked files no scene has any more; the names written, or a problem.
+std::vector<std::string> bakeNavMeshes(const std::string& contentDir, std::string outDir, std::string& problem);
+
 // The content folder of the running engine (the source tree's when there is none).
 std::string contentDirOf();
 
