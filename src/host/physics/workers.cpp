@@ -137,25 +137,46 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
     run(count, range, nullptr);
 }
 
+template <class Job> void WorkerPool::alone(std::size_t count, JobSize& size, const Job& job) {
+    const bool small = size.secondsPerItem != 0 &&
+                       static_cast<double>(count) * size.secondsPerItem < kShareAboveSeconds / 4;
+    if (small && ++size.unmeasured < kTimeSmallEvery) {
+        job();
+        return;
+    }
+    size.unmeasured = 0;
+    const Clock::time_point start = Clock::now();
+    job();
+    smooth(size.secondsPerItem, secondsSince(start) / static_cast<double>(count));
+}
+
 void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& item, JobSize& size) {
+    if (count == 0) return;
+    if (workers_.empty() || count <= 1 || !worthSharing(count, size)) {
+        alone(count, size, [&] {
+            for (std::size_t i = 0; i < count; ++i) item(i);
+        });
+        return;
+    }
     const Range range = [&item](std::size_t begin, std::size_t end, unsigned) {
         for (std::size_t i = begin; i < end; ++i) item(i);
     };
     run(count, range, &size);
 }
 
-void WorkerPool::forRanges(std::size_t count, const Range& range, JobSize& size) { run(count, range, &size); }
+void WorkerPool::forRanges(std::size_t count, const Range& range, JobSize& size) {
+    if (count == 0) return;
+    if (workers_.empty() || count <= 1 || !worthSharing(count, size)) {
+        alone(count, size, [&] { range(0, count, 0); });
+        return;
+    }
+    run(count, range, &size);
+}
 
 void WorkerPool::run(std::size_t count, const Range& range, JobSize* size) {
     if (count == 0) return;
-    if (workers_.empty() || count <= 1 || (size && !worthSharing(count, *size))) {
-        if (!size) {
-            range(0, count, 0);
-            return;
-        }
-        const Clock::time_point start = Clock::now();
+    if (workers_.empty() || count <= 1) {
         range(0, count, 0);
-        smooth(size->secondsPerItem, secondsSince(start) / static_cast<double>(count));
         return;
     }
     const Clock::time_point start = Clock::now();

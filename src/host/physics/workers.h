@@ -24,6 +24,7 @@ struct JobSize {
     double secondsPerItem = 0;  // on the calling thread alone, smoothed; 0 until measured
     double sharedPerItem = 0;   // shared out among the threads, smoothed; 0 until measured
     unsigned runs = 0;          // jobs run since the way less taken was last tried again
+    unsigned unmeasured = 0;    // small jobs run since one was last timed
 };
 
 class WorkerPool {
@@ -63,6 +64,9 @@ public:
     static constexpr double kSharedAtMost = 0.85;
     // ...and every this many jobs the other way is tried again, as the load changes.
     static constexpr unsigned kTryAgainEvery = 64;
+    // A job far too small to share is timed only every this many runs: reading the clock
+    // costs a level with a handful of walkers more than the job itself.
+    static constexpr unsigned kTimeSmallEvery = 16;
 
 private:
     void start(unsigned threads);
@@ -71,6 +75,8 @@ private:
     void drain(unsigned worker);
     void run(std::size_t count, const Range& range, JobSize* size);
     static bool worthSharing(std::size_t count, JobSize& size);
+    // Runs `job` on the calling thread, timing it now and then.
+    template <class Job> static void alone(std::size_t count, JobSize& size, const Job& job);
 
     std::vector<std::thread> workers_;
     std::mutex lock_;
