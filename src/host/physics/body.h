@@ -86,6 +86,7 @@ struct PhysicsBody {
     std::size_t moveSlot = 0;  // 1 + its place among the moves being resolved, 0 when none
     btDbvtNode* triggerLeaf = nullptr;  // a trigger kept out of Bullet's world: its leaf in ours
     std::size_t triggerSlot = 0;
+    btVector3 boxHalf{0, 0, 0};  // a walker's capsule: half the size of its box, which it keeps
     Vec3 scale{1, 1, 1};     // the object's scale when the shape was built
     Vec3 centre{};           // collider centre, scaled
     btTransform offset = btTransform::getIdentity();  // shape frame in the object's frame
@@ -100,6 +101,20 @@ struct PhysicsBody {
 }  // namespace sc
 
 namespace sc::host {
+
+// The box of a body's shape where it stands. A walker's capsule never turns, so its box is its
+// centre give or take the half size it keeps: the box Bullet works out, to the bit, without the
+// call through the shape and the maths of a turned box, for the many times a frame a crowd asks.
+inline void shapeBox(const btCollisionObject& co, btVector3& lo, btVector3& hi) {
+    const auto* b = static_cast<const PhysicsBody*>(co.getUserPointer());
+    if (b && b->character) {
+        const btVector3& c = co.getWorldTransform().getOrigin();
+        lo = c - b->boxHalf;
+        hi = c + b->boxHalf;
+        return;
+    }
+    co.getCollisionShape()->getAabb(co.getWorldTransform(), lo, hi);
+}
 
 struct Physics::Impl {
     using PhaseTimes = Physics::PhaseTimes;

@@ -122,8 +122,8 @@ struct SweepWalk : btBroadphaseRayCallback {
         }
         m_lambda_max = dir.dot(d);
         btVector3 a0, a1, b0, b1;
-        shape->getAabb(from, a0, a1);
-        shape->getAabb(to, b0, b1);
+        sweptBox(shape, from, a0, a1);
+        sweptBox(shape, to, b0, b1);
         sweptMin = a0;
         sweptMin.setMin(b0);
         sweptMax = a1;
@@ -131,6 +131,21 @@ struct SweepWalk : btBroadphaseRayCallback {
         upright = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
                   static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1 && isUpright(from.getBasis());
         straightDown = upright && std::fabs(d.x()) < 1e-7f && std::fabs(d.z()) < 1e-7f && d.y() < 0;
+    }
+
+    // A walker's capsule, upright and unturned, has the box of its half sizes about its centre
+    // (what Bullet's own box comes to, bit for bit); other shapes ask Bullet.
+    static void sweptBox(const btConvexShape* shape, const btTransform& t, btVector3& lo, btVector3& hi) {
+        const btMatrix3x3& m = t.getBasis();
+        if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && m == btMatrix3x3::getIdentity()) {
+            auto* c = static_cast<const btCapsuleShape*>(shape);
+            btVector3 half(c->getRadius(), c->getRadius(), c->getRadius());
+            half[c->getUpAxis()] = c->getRadius() + c->getHalfHeight();
+            lo = t.getOrigin() - half;
+            hi = t.getOrigin() + half;
+            return;
+        }
+        shape->getAabb(t, lo, hi);
     }
 
     static bool isUpright(const btMatrix3x3& m) {
@@ -147,7 +162,7 @@ struct SweepWalk : btBroadphaseRayCallback {
         // The broadphase boxes are padded; the exact box of the shape often shows there is
         // nothing to hit (the floor under a capsule that walks across it).
         btVector3 mn, mx;
-        co->getCollisionShape()->getAabb(co->getWorldTransform(), mn, mx);
+        shapeBox(*co, mn, mx);
         return consider(co, mn, mx);
     }
 

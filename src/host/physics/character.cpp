@@ -249,7 +249,7 @@ void sweepAmong(const Physics::Impl& m, const PhysicsBody& b, const CharacterCon
     out.boxes.resize(2 * out.among.size());
     for (std::size_t i = 0; i < out.among.size(); ++i) {
         const btCollisionObject* co = out.among[i];
-        co->getCollisionShape()->getAabb(co->getWorldTransform(), out.boxes[2 * i], out.boxes[2 * i + 1]);
+        shapeBox(*co, out.boxes[2 * i], out.boxes[2 * i + 1]);
     }
     Mover mover(m, b, cc, out.among, out.boxes.data());
     Attempt best = mover.attempt(start, horizontal, vertical, 0, snap);
@@ -521,7 +521,7 @@ bool Physics::Impl::characterBoxHolds(const PhysicsBody& b) const {
     const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
     if (!proxy) return true;
     btVector3 mn, mx;
-    b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
+    shapeBox(*b.bt, mn, mx);
     const btVector3& lo = proxy->m_aabbMin;
     const btVector3& hi = proxy->m_aabbMax;
     return mn.x() >= lo.x() && mn.y() >= lo.y() && mn.z() >= lo.z() && mx.x() <= hi.x() && mx.y() <= hi.y() &&
@@ -551,7 +551,7 @@ void Physics::Impl::keepCharacterBox(PhysicsBody& b, const btVector3& ahead, con
     }
     btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
     btVector3 mn, mx;
-    b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), mn, mx);
+    shapeBox(*b.bt, mn, mx);
     btVector3 wantLo = mn - btVector3(kRoom, kRoom, kRoom), wantHi = mx + btVector3(kRoom, kRoom, kRoom);
     for (int i = 0; i < 3; ++i) {
         const float reach = std::clamp(ahead[i] * kMovesAhead, -1.0f, 1.0f);

@@ -259,7 +259,9 @@ PhysicsBody* Physics::Impl::build(Collider* c, RigidBody* rb, bool movedBefore) 
         // Always upright, whatever the object's rotation.
         float r = std::max(std::fabs(cc->radius) * absMax(b->scale.x, b->scale.z), 1e-3f);
         float h = std::max(std::fabs(cc->height * b->scale.y) - 2 * r, 0.0f);
-        b->shape = std::make_unique<btCapsuleShape>(r, h);
+        auto capsule = std::make_unique<btCapsuleShape>(r, h);
+        b->boxHalf = btVector3(capsule->getRadius(), capsule->getRadius() + capsule->getHalfHeight(), capsule->getRadius());
+        b->shape = std::move(capsule);
         b->character = true;
         b->kinematic = true;
         b->group = kGroupCharacter;
@@ -476,7 +478,7 @@ void Physics::Impl::fillBodyBoxes() {
     bodyBoxes.resize(2 * n);
     auto box = [&](std::size_t i) {
         const PhysicsBody& b = *bodies[i];
-        if (b.inWorld && b.bt) b.bt->getCollisionShape()->getAabb(b.bt->getWorldTransform(), bodyBoxes[2 * i], bodyBoxes[2 * i + 1]);
+        if (b.inWorld && b.bt) shapeBox(*b.bt, bodyBoxes[2 * i], bodyBoxes[2 * i + 1]);
     };
     workers().forEach(n, box, jobSizes.boxes);
 }
