@@ -162,6 +162,13 @@ struct Physics::Impl {
     void syncForQuery();
     void writeBack();
     std::vector<Touch> gatherTouches();
+    // A touch's pair and its place among the step's touches: sorted, they put the touches in
+    // pair order. Kept from step to step with the sort's scratch.
+    struct TouchKey {
+        ObjectId lo, hi;
+        std::uint32_t at;
+    };
+    std::vector<TouchKey> touchKeys, touchKeySpare;
     void deliver(World& world, std::vector<Touch> now);
     PhysicsBody* bodyOf(RigidBody& rb);
 

@@ -11,6 +11,7 @@
 #include "frame/behaviour.h"
 #include "frame/services.h"
 #include "host/physics/body.h"
+#include "host/physics/pair_sort.h"
 #include "host/core/world.h"
 
 namespace sc::host {
@@ -528,18 +529,14 @@ std::vector<Touch> Physics::Impl::gatherTouches() {
         const int s = at < firstOf[1] ? 0 : at < firstOf[2] ? 1 : 2;
         return sources[s][at - firstOf[s]];
     };
-    struct Key {
-        ObjectId lo, hi;
-        std::uint32_t at;
-        bool operator<(const Key& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
-    };
     const std::size_t total = firstOf[3];
-    std::vector<Key> keys(total);
+    std::vector<TouchKey>& keys = touchKeys;
+    keys.resize(total);
     for (std::size_t i = 0; i < total; ++i) {
         const Touch& t = touchAt(i);
         keys[i] = {t.lo, t.hi, static_cast<std::uint32_t>(i)};
     }
-    sortStably(keys, workers());
+    sortPairsStably(keys, touchKeySpare);
     auto kept = [&](std::size_t i) { return i == 0 || keys[i].lo != keys[i - 1].lo || keys[i].hi != keys[i - 1].hi; };
     constexpr std::size_t kRun = 512;
     const std::size_t runs = (total + kRun - 1) / kRun;
