@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <recastnavigation/DetourNavMesh.h>
 
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/json_read.h"
 #include "host/core/world.h"
 #include "host/navigation/navigation.h"
