@@ -44,5 +44,25 @@ TEST(PairSort, GivesWhatAStableSortGives) {
     }
 }
 
+// Ids as the object table makes them, a serial number unique to each object above the slot it
+// sits in: sorted by the serials alone, the pairs come out in the order of the whole ids.
+TEST(PairSort, SerialsAloneGiveTheOrderOfTheIds) {
+    constexpr int kSlotBits = 24;
+    std::mt19937_64 random(5);
+    std::vector<std::uint64_t> ids(3000);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = ((std::uint64_t(1) << 30) + i * 7 + random() % 7) << kSlotBits | (random() & ((1u << kSlotBits) - 1));
+    std::vector<Pair> items(20000), spare;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::uint64_t a = ids[random() % ids.size()], b = ids[random() % ids.size()];
+        items[i] = {std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(i)};
+    }
+    std::vector<Pair> expected = items;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Pair& a, const Pair& b) { return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi; });
+    host::sortPairsStably(items, spare, kSlotBits);
+    EXPECT_EQ(items, expected);
+}
+
 }  // namespace
 }  // namespace sc::test

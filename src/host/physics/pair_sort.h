@@ -12,8 +12,10 @@
 
 namespace sc::host {
 
-// `T` has unsigned `lo` and `hi` members; `spare` is scratch kept between calls.
-template <class T> void sortPairsStably(std::vector<T>& items, std::vector<T>& spare) {
+// `T` has unsigned `lo` and `hi` members; `spare` is scratch kept between calls. `drop` low bits
+// of an id never decide the order: ids that differ there differ above it too (the object
+// table's ids carry a serial number unique to each object above the slot it sits in).
+template <class T> void sortPairsStably(std::vector<T>& items, std::vector<T>& spare, int drop = 0) {
     const std::size_t n = items.size();
     auto byPair = [](const T& a, const T& b) { return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi; };
     if (n < 256) {
@@ -21,15 +23,15 @@ template <class T> void sortPairsStably(std::vector<T>& items, std::vector<T>& s
         return;
     }
     std::uint64_t most = 0;
-    for (const T& t : items) most = std::max<std::uint64_t>(most, std::max<std::uint64_t>(t.lo, t.hi));
+    for (const T& t : items) most = std::max<std::uint64_t>(most, std::max<std::uint64_t>(t.lo, t.hi) >> drop);
     int bits = 0;
     while (bits < 64 && (most >> bits) != 0) ++bits;
     if (bits > 32) {  // both ids would not fit one word
         std::stable_sort(items.begin(), items.end(), byPair);
         return;
     }
-    auto key = [bits](const T& t) {
-        return (static_cast<std::uint64_t>(t.lo) << bits) | static_cast<std::uint64_t>(t.hi);
+    auto key = [bits, drop](const T& t) {
+        return ((static_cast<std::uint64_t>(t.lo) >> drop) << bits) | (static_cast<std::uint64_t>(t.hi) >> drop);
     };
     constexpr int kDigit = 11;
     constexpr std::size_t kBuckets = std::size_t(1) << kDigit;

@@ -10,6 +10,7 @@
 
 #include "frame/behaviour.h"
 #include "frame/services.h"
+#include "host/core/object_table.h"
 #include "host/physics/body.h"
 #include "host/physics/pair_sort.h"
 #include "host/core/world.h"
@@ -536,7 +537,9 @@ std::vector<Touch> Physics::Impl::gatherTouches() {
         const Touch& t = touchAt(i);
         keys[i] = {t.lo, t.hi, static_cast<std::uint32_t>(i)};
     }
-    sortPairsStably(keys, touchKeySpare);
+    // Below its serial number an id holds only the slot the object sits in: the serials alone
+    // put the pairs in the order of their ids, in far fewer bits.
+    sortPairsStably(keys, touchKeySpare, objects::kSlotBits);
     auto kept = [&](std::size_t i) { return i == 0 || keys[i].lo != keys[i - 1].lo || keys[i].hi != keys[i - 1].hi; };
     constexpr std::size_t kRun = 512;
     const std::size_t runs = (total + kRun - 1) / kRun;
