@@ -21,15 +21,21 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "frame/math.h"
 
 namespace sc::render {
+
+// How tall a figure may stand, in metres: it is scaled by its character's height over this.
+constexpr float kMinFigureHeight = 0.05f, kMaxFigureHeight = 100;
 
 enum class PartShape { Box, Sphere, Capsule };
 
@@ -71,13 +77,20 @@ private:
     std::vector<std::string> problems_;
 };
 
+// Names of figures and clip files come from content and name files: letters, digits, "_" and
+// "-" only, so that they stay inside their folder.
+bool plainName(std::string_view name);
+// False, with "AT/KEY: expected one of ..." in `error`, when object `j` has a key not in `keys`.
+bool onlyKeys(const nlohmann::json& j, std::initializer_list<const char*> keys, const std::string& at, std::string& error);
+
 // Parses one figure description. `baseOf` resolves the name in "base" (nullptr when there is no
 // such figure). Returns false and says why in `error` when the description is not usable.
 bool parseFigure(const std::string& text, const std::string& name,
                  const std::function<std::shared_ptr<const Figure>(const std::string&)>& baseOf, Figure& out,
                  std::string& error);
 
-// Checks every figure in `contentDir`/figures/ (and that its clips exist), for the content check.
+// Checks every figure in `contentDir`/figures/ (and that its clips exist) and every pose clip
+// file in animators/poses/, for the content check.
 std::vector<std::string> checkFigures(const std::string& contentDir);
 
 }  // namespace sc::render

@@ -1,10 +1,10 @@
 #include "render/pose.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "host/core/json_read.h"
 
 namespace sc::render {
 
@@ -29,6 +29,7 @@ const PoseClip* ClipSet::forMotion(const PoseClip* base, Motion m) const {
 namespace {
 
 // Keys [phase, a, b, c] (joints) or [phase, a, b, c, d, e, f] (root, split into two tracks).
+// `at` is the file and the JSON pointer of the list, "FILE: /clips/Run/root".
 bool readKeys(const json& j, std::vector<PoseKey>& first, std::vector<PoseKey>* second, const std::string& at,
               std::string& error) {
     const std::size_t width = second ? 7 : 4;
@@ -40,7 +41,7 @@ bool readKeys(const json& j, std::vector<PoseKey>& first, std::vector<PoseKey>* 
     for (std::size_t i = 0; i < j.size(); ++i) {
         const json& k = j[i];
         bool ok = k.is_array() && k.size() == width;
-        for (std::size_t e = 0; ok && e < width; ++e) ok = k[e].is_number();
+        for (std::size_t e = 0; ok && e < width; ++e) ok = host::fitsFloat(k[e]);
         if (!ok) {
             error = at + "/" + std::to_string(i) + ": expected " + std::to_string(width) + " numbers";
             return false;
@@ -107,30 +108,51 @@ float wrapPhase(float p) {
 
 bool parseClipSet(const std::string& text, const std::string& name, ClipSet& out, std::string& error) {
     const std::string file = "animators/poses/" + name + ".json";
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("clips") || !j["clips"].is_object()) {
-        error = file + ": expected an object with \"clips\"";
+    std::vector<std::string> problems;
+    const auto parsed = host::parseJson(text, file, problems);
+    if (!parsed) {
+        error = problems.front();
         return false;
     }
+    const json& j = *parsed;
+    if (!j.is_object() || !j.contains("clips") || !j["clips"].is_object()) {
+        error = file + ": /: expected an object with \"clips\"";
+        return false;
+    }
+    if (!onlyKeys(j, {"clips", "aliases"}, file + ": ", error)) return false;
     out = ClipSet{};
     for (auto& [cn, cj] : j["clips"].items()) {
-        const std::string at = file + ": /clips/" + cn;
+        const std::string at = file + ": /clips/" + host::pointerKey(cn);
         if (!cj.is_object()) {
             error = at + ": expected a clip object";
             return false;
         }
+        if (!onlyKeys(cj, {"loop", "stride", "rolling", "joints", "root"}, at, error)) return false;
         PoseClip clip;
         clip.name = cn;
-        clip.loop = cj.value("loop", false);
-        clip.stride = cj.value("stride", 0.0f);
-        clip.rolling = cj.value("rolling", false);
+        for (auto [key, field] : {std::pair{"loop", &clip.loop}, {"rolling", &clip.rolling}})
+            if (auto it = cj.find(key); it != cj.end()) {
+                if (!it->is_boolean()) {
+                    error = at + "/" + key + ": expected true or false";
+                    return false;
+                }
+                *field = it->get<bool>();
+            }
+        if (auto it = cj.find("stride"); it != cj.end()) {
+            // Metres of ground a cycle covers: a body's stride, a wheel's girth.
+            if (!host::fitsFloat(*it) || it->get<float>() < 0 || it->get<float>() > kMaxStride) {
+                error = at + "/stride: expected metres from 0 to " + std::to_string(static_cast<int>(kMaxStride));
+                return false;
+            }
+            clip.stride = it->get<float>();
+        }
         if (auto it = cj.find("joints"); it != cj.end()) {
             if (!it->is_object()) {
                 error = at + "/joints: expected joint names with their keys";
                 return false;
             }
             for (auto& [jn, keys] : it->items())
-                if (!readKeys(keys, clip.joints[jn], nullptr, at + "/joints/" + jn, error)) return false;
+                if (!readKeys(keys, clip.joints[jn], nullptr, at + "/joints/" + host::pointerKey(jn), error)) return false;
         }
         if (auto it = cj.find("root"); it != cj.end())
             if (!readKeys(*it, clip.rootShift, &clip.rootTurn, at + "/root", error)) return false;
@@ -143,7 +165,7 @@ bool parseClipSet(const std::string& text, const std::string& name, ClipSet& out
         }
         for (auto& [state, cj] : it->items()) {
             if (!cj.is_string() || !out.clips.count(cj.get<std::string>())) {
-                error = file + ": /aliases/" + state + ": expected the name of a clip in this file";
+                error = file + ": /aliases/" + host::pointerKey(state) + ": expected the name of a clip in this file";
                 return false;
             }
             out.aliases[state] = cj.get<std::string>();
@@ -179,15 +201,16 @@ bool parseClipSet(const std::string& text, const std::string& name, ClipSet& out
 std::shared_ptr<const ClipSet> ClipLibrary::get(const std::string& name) {
     if (auto it = sets_.find(name); it != sets_.end()) return it->second;
     std::shared_ptr<ClipSet> set;
-    std::ifstream in(dir_ + "/animators/poses/" + name + ".json", std::ios::binary);
-    if (!in) {
-        problems_.push_back("animators/poses/" + name + ".json: expected a pose clip file");
+    const std::string file = "animators/poses/" + name + ".json";
+    std::string text, why;
+    if (!plainName(name)) {
+        problems_.push_back(file + ": /: expected a pose clip file with a plain name");
+    } else if (!host::readRegularFile(dir_ + "/" + file, text, why, host::kMaxContentFileBytes)) {
+        problems_.push_back(file + ": /: expected a pose clip file (" + why + ")");
     } else {
-        std::ostringstream ss;
-        ss << in.rdbuf();
         set = std::make_shared<ClipSet>();
         std::string error;
-        if (!parseClipSet(ss.str(), name, *set, error)) {
+        if (!parseClipSet(text, name, *set, error)) {
             problems_.push_back(error);
             set.reset();
         }

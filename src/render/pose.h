@@ -48,6 +48,8 @@
 namespace sc::render {
 
 constexpr float kBlendSeconds = 0.15f;
+// The longest ground a clip's cycle may cover, in metres (a bus wheel's girth is a few).
+constexpr float kMaxStride = 100;
 
 struct PoseKey {
     float phase = 0;

@@ -785,6 +785,11 @@ void WorldPass::gather(host::World& world, Frame& f) {
         for (auto* child : o->children()) self(self, child);
     };
     for (auto* r : world.roots()) visit(visit, r);
+    // A broken figure or pose file is said once, when first asked for; the character is drawn
+    // as its plain shape, or stands in its figure unposed.
+    for (; figureProblemsTold_ < figures_.problems().size(); ++figureProblemsTold_)
+        host::warn(figures_.problems()[figureProblemsTold_]);
+    for (; clipProblemsTold_ < clips_.problems().size(); ++clipProblemsTold_) host::warn(clips_.problems()[clipProblemsTold_]);
 
     f.sunDir = sunObject ? sunObject->transform().forward().normalized() : Vec3{0.3f, -1, 0.5f}.normalized();
     const float k = sun ? sun->intensity : 1;

@@ -176,6 +176,7 @@ private:
 
     FigureLibrary figures_;
     ClipLibrary clips_;
+    std::size_t figureProblemsTold_ = 0, clipProblemsTold_ = 0;
     std::unordered_map<std::string, GpuMesh> figureMeshes_;
     std::unordered_map<ObjectId, std::unique_ptr<Character>> characters_;
     std::vector<Burst> bursts_;

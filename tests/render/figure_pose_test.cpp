@@ -1,5 +1,6 @@
 // Figures, their poses and the solids they are made of, without a window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "render/figure.h"
 #include "render/geometry.h"
 #include "render/pose.h"
+#include "support/content_dir.h"
 
 namespace sc::render {
 namespace {
@@ -383,33 +385,93 @@ TEST(ShippedFigures, TheBusWheelsSitOnTheAxlesOfTheBusRoute) {
 
 // ---------------------------------------------------------------------------- bad data
 
+// Each row is a file once taken, or once the end of the window: one line "FILE: /pointer:
+// expected ..." and nothing loaded.
+struct BadFile {
+    std::string text;
+    std::string says;  // the line after "FILE: "
+};
+
 TEST(FigureFiles, MistakesAreReportedWithTheirPlace) {
-    struct Case {
-        const char* text;
-        const char* says;
-    };
-    const Case cases[] = {
-        {R"({"parts": [{"name": "a", "parent": "b"}]})", "/parts/0/parent"},
-        {R"({"base": "nobody"})", "/base"},
-        {R"({"parts": [{"name": "a", "shape": "torus"}]})", "/parts/0/shape"},
-        {R"({"parts": [{"name": "a", "size": [1, 2]}]})", "/parts/0/size"},
-        {R"({"parts": []})", "/parts"},
-        {R"({"parts": [{"name": "a"}], "colors": {"b": [1, 0, 0]}})", "/colors/b"},
-        {"not json", "expected a JSON object"},
+    const BadFile cases[] = {
+        {R"({"parts": [{"name": "a", "parent": "b"}]})", "/parts/0/parent: expected the name of a part"},
+        {R"({"base": "nobody"})", "/base: expected the name of another figure"},
+        {R"({"parts": [{"name": "a", "shape": "torus"}]})", "/parts/0/shape: expected"},
+        {R"({"parts": [{"name": "a", "size": [1, 2]}]})", "/parts/0/size: expected three numbers"},
+        {R"({"parts": [{"name": "a", "size": [1, 1e39, 1]}]})", "/parts/0/size: expected three numbers"},
+        {R"({"parts": [{"name": "a", "size": [1, -1, 1]}]})", "/parts/0/size: expected three numbers from 0"},
+        {R"({"parts": [{"name": "a", "joint": [1, "up", 1]}]})", "/parts/0/joint: expected three numbers"},
+        {R"({"parts": [{"name": "a", "tinted": 1}]})", "/parts/0/tinted: expected true or false"},
+        {R"({"parts": [{"name": "a", "colour": [1, 0, 0]}]})", "/parts/0/colour: expected one of name"},
+        {R"({"parts": []})", "/parts: expected at least one part"},
+        {R"({"parts": [{"name": "a"}], "colors": {"b/c": [1, 0, 0]}})", "/colors/b~1c: expected a part's name"},
+        // The hero fitted to a height of nothing, or of more than a float holds.
+        {R"({"height": 1e39, "parts": [{"name": "a"}]})", "/height: expected metres from 0.05 to 100"},
+        {R"({"height": 1e-45, "parts": [{"name": "a"}]})", "/height: expected metres from 0.05 to 100"},
+        {R"({"height": "tall", "parts": [{"name": "a"}]})", "/height: expected metres"},
+        {R"({"bulk": 0, "parts": [{"name": "a"}]})", "/bulk: expected a number from 0.1 to 10"},
+        {R"({"clips": "../../etc", "parts": [{"name": "a"}]})", "/clips: expected the name of a pose clip file"},
+        {R"({"hieght": 2, "parts": [{"name": "a"}]})", "/hieght: expected one of base"},
+        {R"({"parts": [{"name": "a"})", "/parts/1: expected valid JSON"},
+        {"[1]", "/: expected a JSON object"},
     };
     for (auto& c : cases) {
         Figure f;
         std::string error;
         EXPECT_FALSE(parseFigure(c.text, "bad", [](const std::string&) { return nullptr; }, f, error)) << c.text;
-        EXPECT_NE(error.find("figures/bad.json"), std::string::npos) << error;
-        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("figures/bad.json: " + c.says, 0), 0u) << c.text << "\n" << error;
     }
-    ClipSet set;
-    std::string error;
-    EXPECT_FALSE(parseClipSet(R"({"clips": {"A": {"joints": {"x": [[0.5, 1, 2, 3], [0.2, 1, 2, 3]]}}}})", "c", set, error));
-    EXPECT_NE(error.find("/clips/A/joints/x/1"), std::string::npos) << error;
-    EXPECT_FALSE(parseClipSet(R"({"clips": {"A": {}}, "aliases": {"B": "C"}})", "c", set, error));
-    EXPECT_NE(error.find("/aliases/B"), std::string::npos) << error;
+}
+
+TEST(PoseFiles, MistakesAreReportedWithTheirPlace) {
+    const BadFile cases[] = {
+        {R"({"clips": {"A": {"joints": {"x": [[0.5, 1, 2, 3], [0.2, 1, 2, 3]]}}}})", "/clips/A/joints/x/1: expected a phase"},
+        {R"({"clips": {"A": {}}, "aliases": {"B": "C"}})", "/aliases/B: expected the name of a clip"},
+        // Wrong types where a flag or a length belongs: these once ended the window.
+        {R"({"clips": {"A": {"loop": "yes"}}})", "/clips/A/loop: expected true or false"},
+        {R"({"clips": {"A": {"rolling": 1}}})", "/clips/A/rolling: expected true or false"},
+        {R"({"clips": {"A": {"stride": "long"}}})", "/clips/A/stride: expected metres from 0 to 100"},
+        {R"({"clips": {"A": {"stride": 1e39}}})", "/clips/A/stride: expected metres"},
+        {R"({"clips": {"A": {"stride": -2}}})", "/clips/A/stride: expected metres"},
+        {R"({"clips": {"A": {"root": [[0, 0, 0, 0, 0, 0, 1e39]]}}})", "/clips/A/root/0: expected 7 numbers"},
+        {R"({"clips": {"A": {"joints": {"x": [[0, "a", 0, 0]]}}}})", "/clips/A/joints/x/0: expected 4 numbers"},
+        {R"({"clips": {"A": {"joints": []}}})", "/clips/A/joints: expected joint names"},
+        {R"({"clips": {"A": {"lop": true}}})", "/clips/A/lop: expected one of loop"},
+        {R"({"clips": {"A": {"joints": {"x": [[0, 1, 2)", "/clips/A/joints/x/0/3: expected valid JSON"},
+        {R"({"clips": []})", "/: expected an object with \"clips\""},
+    };
+    for (auto& c : cases) {
+        ClipSet set;
+        std::string error;
+        EXPECT_FALSE(parseClipSet(c.text, "c", set, error)) << c.text;
+        EXPECT_EQ(error.rfind("animators/poses/c.json: " + c.says, 0), 0u) << c.text << "\n" << error;
+    }
+}
+
+// The content check reads figures and pose files as the renderer does, so what it passes draws;
+// a FIFO among them neither blocks it nor the window.
+TEST(FigureFiles, TheContentCheckTellsBrokenFiguresAndPosesAndNeverBlocks) {
+    test::ContentDir content;
+    fs::create_directories(content.dir / "figures");
+    fs::create_directories(content.dir / "animators" / "poses");
+    content.write("figures/ok.json", R"({"clips": "walk", "parts": [{"name": "a"}]})");
+    content.write("figures/tall.json", R"({"clips": "walk", "height": 1e39, "parts": [{"name": "a"}]})");
+    content.write("animators/poses/walk.json", R"({"clips": {"Idle": {"loop": true}}})");
+    content.write("animators/poses/cut.json", R"({"clips": {"Idle": {"loop": tr)");
+    ASSERT_EQ(::mkfifo((content.dir / "figures" / "pipe.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((content.dir / "animators" / "poses" / "stream.json").c_str(), 0600), 0);
+    const std::vector<std::string> expected = {
+        "figures/pipe.json: /: expected a figure file (it is not a regular file)",
+        "figures/tall.json: /height: expected metres from 0.05 to 100",
+        "animators/poses/cut.json: /clips/Idle/loop: expected valid JSON",
+        "animators/poses/stream.json: /: expected a pose clip file (it is not a regular file)",
+    };
+    const auto problems = checkFigures(content.dir.string());
+    ASSERT_EQ(problems.size(), expected.size()) << ::testing::PrintToString(problems);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(problems[i].rfind(expected[i], 0), 0u) << problems[i];
+    FigureLibrary figures(content.dir.string());
+    EXPECT_NE(figures.get("ok"), nullptr);
+    EXPECT_EQ(figures.get("../figures/ok"), nullptr) << "names stay inside the folder";
 }
 
 // ---------------------------------------------------------------------------- the city

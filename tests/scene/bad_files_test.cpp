@@ -4,7 +4,11 @@
 #include "support/content_dir.h"
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <chrono>
+#include <cstdlib>
+#include <future>
+#include <regex>
 #include <string>
 
 #include "frame/frame.h"
@@ -90,7 +94,7 @@ TEST(BadFiles, ABrokenTemplateTellsItsOwnFaultOnceWhereverItIsNamed) {
     const std::vector<Case> cases = {
         {R"({"name": "Bad", "position": [1e400, 0, 0]})", "/position/0: expected a number within range"},
         {R"({"name": "Bad", "components": [{"kind": "Counter", "amount": "many"}]})", "/components/0/amount: expected a whole number"},
-        {R"({"name": "Bad", "children": [{"template": "Bad"}]})", "/: expected a template that does not contain itself"},
+        {R"({"name": "Bad", "children": [{"template": "Bad"}]})", "/: expected a template that does not contain itself (Bad -> Bad)"},
         {"{ not json", "/: expected valid JSON"},
         {nested(100000), "/0/0/0"},
     };
@@ -116,6 +120,39 @@ TEST(BadFiles, ABrokenTemplateTellsItsOwnFaultOnceWhereverItIsNamed) {
         for (auto& l : all) ownInCheck += l.rfind("templates/Bad.json: " + c.problem, 0) == 0;
         EXPECT_EQ(ownInCheck, 1) << ::testing::PrintToString(all);
     }
+}
+
+// Two loading threads, each holding a template that names the other's: neither may wait for the
+// other for ever. The hook holds both until each has taken its own, which is when they meet.
+TEST(BadFiles, TemplatesNamingEachOtherOnTwoThreadsAreToldAsARingNotADeadlock) {
+    ContentDir content;
+    content.write("templates/A.json", R"({"name": "A", "children": [{"template": "B"}]})");
+    content.write("templates/B.json", R"({"name": "B", "children": [{"template": "A"}]})");
+    content.write("scenes/UsesA.json", R"({"objects": [{"template": "A"}]})");
+    content.write("scenes/UsesB.json", R"({"objects": [{"template": "B"}]})");
+    host::Content files(content.dir.string());
+    std::barrier bothTaken(2);
+    files.setTemplateReadHook([&](const std::string&) { bothTaken.arrive_and_wait(); });
+    auto a = std::async(std::launch::async, [&] { return files.prepare("UsesA"); });
+    auto b = std::async(std::launch::async, [&] { return files.prepare("UsesB"); });
+    // Not a timing target: a deadlock would otherwise hold the whole test run.
+    if (a.wait_for(std::chrono::seconds(60)) != std::future_status::ready ||
+        b.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the two loading threads wait for each other";
+        std::_Exit(1);
+    }
+    const std::regex ring(R"(templates/[AB]\.json: /: expected a template that does not contain itself \((A -> B -> A|B -> A -> B)\))");
+    for (auto* p : {&a, &b}) {
+        const auto scene = p->get();
+        EXPECT_FALSE(scene->ok());
+        int named = 0;
+        for (auto& l : scene->problems) named += std::regex_match(l, ring);
+        EXPECT_EQ(named, 1) << scene->name << ": " << ::testing::PrintToString(scene->problems);
+    }
+    // Either template, asked for again, is broken for good and says so.
+    EXPECT_EQ(files.findTemplate("A"), nullptr);
+    EXPECT_EQ(files.findTemplate("B"), nullptr);
+    EXPECT_FALSE(files.templateProblems("A").empty());
 }
 
 TEST(BadFiles, TemplatesInsideTemplatesCannotMakeMillionsOfObjects) {

@@ -2,6 +2,7 @@
 // music source, the listener pause and the player's master mute.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -198,7 +199,67 @@ TEST(SoundWav, StereoSixteenBitIsMixedToMono) {
     EXPECT_EQ(host::ClipLibrary::shared().find(tmp.dir.string(), "junk"), nullptr);
     auto problems = host::ClipLibrary::shared().checkAll(tmp.dir.string());
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("junk.wav: expected a RIFF WAVE file"), std::string::npos);
+    EXPECT_NE(problems[0].find("junk.wav: /: expected a RIFF WAVE file"), std::string::npos);
+}
+
+namespace {
+std::string le(std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+std::string chunk(const std::string& id, const std::string& body, std::uint32_t size) { return id + le(size, 4) + body; }
+std::string chunk(const std::string& id, const std::string& body) { return chunk(id, body, static_cast<std::uint32_t>(body.size())); }
+std::string fmt(int format, int channels, int rate, int bits) {
+    return chunk("fmt ", le(format, 2) + le(channels, 2) + le(rate, 4) + le(rate * channels * bits / 8, 4) +
+                             le(channels * bits / 8, 2) + le(bits, 2));
+}
+std::string riff(const std::string& chunks) { return "RIFF" + le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks; }
+}  // namespace
+
+// Whatever a WAV file holds, the reader loads it or tells one line naming the chunk at fault, and
+// always comes back: chunk sizes are the file's to lie about.
+TEST(SoundWav, BadFilesTellOneLineAndNeverHang) {
+    const std::string tone = std::string(400, '\x40');
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::string problem;  // after "PATH: "; empty when the clip loads
+    } cases[] = {
+        {"too short for a header", "RIFF\x04\0\0\0WAV", "/: expected a RIFF WAVE file"},
+        {"a chunk a few bytes short of 4 GiB", riff(chunk("LIST", "", 0xFFFFFFF8u) + fmt(1, 1, 8000, 8) + chunk("data", tone)),
+         "/fmt : expected PCM samples"},
+        {"odd sizes near the top wrap nothing", riff(fmt(1, 1, 8000, 8) + chunk("junk", "", 0xFFFFFFFFu)), "/data: expected a data chunk"},
+        {"a data chunk claiming more than is there", riff(fmt(1, 1, 8000, 8) + chunk("data", tone, 0xFFFFFFF8u)), ""},
+        {"12-bit samples", riff(fmt(1, 1, 8000, 12) + chunk("data", tone)), "/fmt : expected PCM samples"},
+        {"no channels", riff(fmt(1, 0, 8000, 8) + chunk("data", tone)), "/fmt : expected 1 to 8 channels"},
+        {"a rate of 4 GHz", riff(fmt(1, 1, -1, 8) + chunk("data", tone)), "/fmt : expected 1 to 8 channels"},
+        {"no data chunk", riff(fmt(1, 1, 8000, 8)), "/data: expected a data chunk"},
+        {"longer than a clip may last", riff(fmt(1, 1, 1000, 8) + chunk("data", std::string(121000, '\x40'))),
+         "/data: expected a clip of at most 120 seconds"},
+    };
+    TempDir tmp;
+    for (const Case& c : cases) {
+        const fs::path file = tmp.dir / "x.wav";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        std::vector<std::string> problems;
+        auto clip = host::loadWavClip("x", file.string(), problems);
+        if (c.problem.empty()) {
+            ASSERT_NE(clip, nullptr) << c.what << ": " << ::testing::PrintToString(problems);
+            EXPECT_EQ(clip->samples().size(), tone.size()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(clip, nullptr) << c.what;
+        ASSERT_EQ(problems.size(), 1u) << c.what << ": " << ::testing::PrintToString(problems);
+        EXPECT_EQ(problems[0].rfind(file.string() + ": " + c.problem, 0), 0u) << c.what << ": " << problems[0];
+    }
+    // A FIFO under the name would block a plain open for ever.
+    const fs::path fifo = tmp.dir / "fifo.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> problems;
+    EXPECT_EQ(host::loadWavClip("fifo", fifo.string(), problems), nullptr);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], fifo.string() + ": /: expected a WAV file (it is not a regular file)");
 }
 
 TEST_F(SoundScene, TwoOneShotsInOneFrameBothPlayOverEachOther) {

@@ -23,12 +23,14 @@
 
 #include "app/desktop/controllers.h"
 #include "app/desktop/events.h"
+#include "app/desktop/geometry.h"
 #include "app/autoplay.h"
 #include "app/desktop/mixer.h"
 #include "app/paths.h"
 #include "app/script.h"
 #include "render/renderer.h"
 #include "frame/services.h"
+#include "host/core/json_read.h"
 #include "host/engine/engine.h"
 #include "host/stores/stores.h"
 #include "host/ui/bindings.h"
@@ -58,17 +60,27 @@ struct Geometry {
     bool fullscreen = false;
 };
 
+// The displays as they are now, less the desktop's panels where SDL can tell.
+std::vector<desktop::ScreenRect> displays() {
+    std::vector<desktop::ScreenRect> out;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0)
+            if (SDL_GetDisplayBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0) continue;
+        out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
 Geometry startingGeometry(host::JsonStore& prefs, const RunOptions& o) {
     Geometry g;
     auto number = [&](const char* key, int& into) {
-        if (auto* v = prefs.get(key); v && v->is_number_integer()) into = v->get<int>();
+        if (auto* v = prefs.get(key); v && host::fitsInt(*v)) into = v->get<int>();
     };
     number("window.width", g.width);
     number("window.height", g.height);
     number("window.x", g.x);
     number("window.y", g.y);
-    g.width = std::clamp(g.width, 320, 16384);
-    g.height = std::clamp(g.height, 240, 16384);
     int full = 0;
     number(settings::kFullscreen, full);
     g.fullscreen = full != 0;
@@ -78,17 +90,25 @@ Geometry startingGeometry(host::JsonStore& prefs, const RunOptions& o) {
         g.x = g.y = SDL_WINDOWPOS_CENTERED;
     }
     if (o.fullscreen) g.fullscreen = true;
+    const bool centred = g.x == SDL_WINDOWPOS_CENTERED || g.y == SDL_WINDOWPOS_CENTERED;
+    const desktop::WindowPlace fit = desktop::fitToDisplays({g.x, g.y, g.width, g.height, centred}, displays());
+    g.width = fit.width;
+    g.height = fit.height;
+    if (!centred) g.x = fit.x, g.y = fit.y;
     return g;
 }
 
 // Kept when the game ends, so the next run opens where this one was (not while fullscreen,
-// which says nothing of the window the player will come back to).
+// which says nothing of the window the player will come back to). What is kept is on a display,
+// whatever the window system let the window do.
 void rememberGeometry(host::JsonStore& prefs, SDL_Window* window) {
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &w, &h);
-    const std::pair<const char*, int> values[] = {{"window.x", x}, {"window.y", y}, {"window.width", w}, {"window.height", h}};
+    const desktop::WindowPlace fit = desktop::fitToDisplays({x, y, w, h, false}, displays());
+    const std::pair<const char*, int> values[] = {
+        {"window.x", fit.x}, {"window.y", fit.y}, {"window.width", fit.width}, {"window.height", fit.height}};
     for (auto& [key, v] : values)
         if (auto* old = prefs.get(key); !old || *old != v) prefs.set(key, v);
 }

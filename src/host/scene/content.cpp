@@ -135,22 +135,54 @@ std::shared_ptr<PreparedScene> Content::prepare(std::string_view sceneName, Worl
     return p;
 }
 
+std::vector<std::string> Content::waitRing(const std::string& name) const {
+    // Follow who holds the template, what that thread waits for, who holds that, ...: back to
+    // this thread is a ring that no waiting ends. The names along it, as each holder loads them.
+    const auto me = std::this_thread::get_id();
+    std::vector<std::string> ring;
+    std::string at = name;
+    for (std::size_t hops = 0; hops <= loadingTemplates_.size(); ++hops) {
+        const auto owner = loadingTemplates_.find(at);
+        if (owner == loadingTemplates_.end()) return {};
+        if (auto stack = loadingStacks_.find(owner->second); stack != loadingStacks_.end())
+            ring.insert(ring.end(), std::find(stack->second.begin(), stack->second.end(), at), stack->second.end());
+        if (owner->second == me) {
+            ring.push_back(name);
+            return ring;
+        }
+        const auto waits = waitingFor_.find(owner->second);
+        if (waits == waitingFor_.end()) return {};
+        at = waits->second;
+    }
+    return {};
+}
+
 const ObjectTemplate* Content::findTemplate(std::string_view name) {
     std::string key(name);
+    const auto me = std::this_thread::get_id();
     {
         std::unique_lock lock(mutex_);
         for (;;) {
             if (auto it = templates_.find(key); it != templates_.end()) return it->second.get();
             if (brokenTemplates_.count(key) || !validName(key)) return nullptr;
-            auto loading = loadingTemplates_.find(key);
-            if (loading == loadingTemplates_.end()) break;
-            // A template that names itself, on the way down from itself: it can never be built.
-            if (loading->second == std::this_thread::get_id()) return nullptr;
+            if (!loadingTemplates_.count(key)) break;
+            // A template that names itself on the way down from itself, on this thread or through
+            // others waiting on this one: it can never be built, and waiting would never end.
+            if (auto ring = waitRing(key); !ring.empty()) {
+                std::string names;
+                for (auto& n : ring) names += (names.empty() ? "" : " -> ") + n;
+                ringsFound_[me][key] = "templates/" + key + ".json: /: expected a template that does not contain itself (" + names + ")";
+                return nullptr;
+            }
             // Another thread is reading it: its answer is ours.
+            waitingFor_[me] = key;
             templateLoaded_.wait(lock);
+            waitingFor_.erase(me);
         }
-        loadingTemplates_[key] = std::this_thread::get_id();
+        loadingTemplates_[key] = me;
+        loadingStacks_[me].push_back(key);
     }
+    if (templateReadHook_) templateReadHook_(key);
     std::string file = "templates/" + key + ".json";
     std::string text, why;
     std::vector<std::string> problems;
@@ -172,6 +204,13 @@ const ObjectTemplate* Content::findTemplate(std::string_view name) {
     }
     std::lock_guard lock(mutex_);
     loadingTemplates_.erase(key);
+    if (auto stack = loadingStacks_.find(me); stack != loadingStacks_.end()) {
+        stack->second.pop_back();
+        if (stack->second.empty()) {
+            loadingStacks_.erase(stack);
+            ringsFound_.erase(me);
+        }
+    }
     templateLoaded_.notify_all();
     if (!problems.empty()) {
         brokenTemplates_[key] = problems;
@@ -192,8 +231,8 @@ const void* Content::blueprintOf(const void* source) {
 std::vector<std::string> Content::templateProblems(std::string_view name) {
     const std::string key(name);
     std::lock_guard lock(mutex_);
-    if (auto it = loadingTemplates_.find(key); it != loadingTemplates_.end() && it->second == std::this_thread::get_id())
-        return {"templates/" + key + ".json: /: expected a template that does not contain itself"};
+    if (auto rings = ringsFound_.find(std::this_thread::get_id()); rings != ringsFound_.end())
+        if (auto it = rings->second.find(key); it != rings->second.end()) return {it->second};
     if (auto it = brokenTemplates_.find(key); it != brokenTemplates_.end()) return it->second;
     return {};
 }

@@ -94,9 +94,13 @@ public:
     // that the engine knows which scenes' descriptions live objects still point at.
     static const void* blueprintOf(const void* source);
 
-    // Why a template cannot be had: its own problems (or that it contains itself); empty when
-    // it was never asked for or loaded well.
+    // Why a template cannot be had: its own problems (or that it contains itself, naming the
+    // ring of templates); empty when it was never asked for or loaded well.
     std::vector<std::string> templateProblems(std::string_view name);
+
+    // Called on the loading thread once it has taken a template to read, before reading it:
+    // lets a test hold two loading threads at the point where their templates can meet.
+    void setTemplateReadHook(std::function<void(const std::string& name)> hook) { templateReadHook_ = std::move(hook); }
 
     // Checks every scene and template; the problems found, each once, empty when all is well.
     std::vector<std::string> checkAll();
@@ -109,7 +113,14 @@ private:
     std::map<std::string, std::unique_ptr<ObjectTemplate>, std::less<>> templates_;
     std::map<std::string, std::vector<std::string>, std::less<>> brokenTemplates_;
     std::map<std::string, std::thread::id, std::less<>> loadingTemplates_;  // being read, by whom
+    // Each loading thread's templates, outermost first, and the one it waits for another to read:
+    // enough to see a ring of templates naming one another across threads before it deadlocks.
+    std::map<std::thread::id, std::vector<std::string>> loadingStacks_;
+    std::map<std::thread::id, std::string> waitingFor_;
+    std::map<std::thread::id, std::map<std::string, std::string, std::less<>>> ringsFound_;
     std::condition_variable templateLoaded_;
+    std::function<void(const std::string&)> templateReadHook_;
+    std::vector<std::string> waitRing(const std::string& name) const;
     struct LastBlueprint {
         std::string text;
         std::weak_ptr<Blueprint> blueprint;

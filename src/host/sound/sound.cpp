@@ -299,28 +299,32 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 std::unique_ptr<SoundClip> loadWavClip(const std::string& name, const std::string& path,
                                        std::vector<std::string>& problems) {
     std::string text, why;
-    auto fail = [&](const std::string& what) {
-        problems.push_back(path + ": " + what);
+    // One line for the file, "FILE: /CHUNK: expected ...", naming the chunk at fault.
+    auto fail = [&](const char* where, const std::string& what) {
+        problems.push_back(path + ": " + where + ": " + what);
         return nullptr;
     };
-    if (!readRegularFile(path, text, why, kMaxContentFileBytes)) return fail("expected a WAV file (" + why + ")");
-    const std::vector<unsigned char> data(text.begin(), text.end());
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0)
-        return fail("expected a RIFF WAVE file");
+    if (!readRegularFile(path, text, why, kMaxContentFileBytes)) return fail("/", "expected a WAV file (" + why + ")");
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::uint64_t total = text.size();
+    if (total < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return fail("/", "expected a RIFF WAVE file");
     int format = 0, channels = 0, rate = 0, bits = 0;
     const unsigned char* pcm = nullptr;
     std::size_t pcmBytes = 0;
-    for (std::size_t at = 12; at + 8 <= data.size();) {
-        const std::uint32_t size = le32(&data[at + 4]);
-        const unsigned char* body = &data[at + 8];
-        const std::size_t avail = std::min<std::size_t>(size, data.size() - at - 8);
-        if (std::memcmp(&data[at], "fmt ", 4) == 0 && avail >= 16) {
+    // Chunk sizes are 32-bit and anyone's to write: the walk is counted in 64 bits, so that a
+    // size near 4 GiB steps past the end of the file instead of wrapping back onto itself.
+    for (std::uint64_t at = 12; at + 8 <= total;) {
+        const std::uint64_t size = le32(data + at + 4);
+        const unsigned char* body = data + at + 8;
+        const std::size_t avail = static_cast<std::size_t>(std::min<std::uint64_t>(size, total - at - 8));
+        if (std::memcmp(data + at, "fmt ", 4) == 0 && avail >= 16) {
             format = le16(body);
             channels = le16(body + 2);
             rate = static_cast<int>(le32(body + 4));
             bits = le16(body + 14);
             if (format == 0xFFFE && avail >= 26) format = le16(body + 24);  // extensible: the sub-format
-        } else if (std::memcmp(&data[at], "data", 4) == 0) {
+        } else if (std::memcmp(data + at, "data", 4) == 0) {
             pcm = body;
             pcmBytes = avail;
         }
@@ -328,13 +332,14 @@ std::unique_ptr<SoundClip> loadWavClip(const std::string& name, const std::strin
     }
     const bool intPcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool floatPcm = format == 3 && bits == 32;
-    if (!intPcm && !floatPcm) return fail("expected PCM samples of 8, 16, 24 or 32 bits, or 32-bit float");
-    if (channels < 1 || channels > 8 || rate < 1000 || rate > 192000) return fail("expected 1 to 8 channels at 1000 to 192000 Hz");
-    if (!pcm) return fail("has no data chunk");
+    if (!intPcm && !floatPcm) return fail("/fmt ", "expected PCM samples of 8, 16, 24 or 32 bits, or 32-bit float");
+    if (channels < 1 || channels > 8 || rate < 1000 || rate > 192000)
+        return fail("/fmt ", "expected 1 to 8 channels at 1000 to 192000 Hz");
+    if (!pcm) return fail("/data", "expected a data chunk");
     const int bytes = bits / 8;
     const std::size_t frames = pcmBytes / (static_cast<std::size_t>(bytes) * channels);
     if (frames > static_cast<std::size_t>(kMaxClipSeconds * rate))
-        return fail("expected a clip of at most " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " seconds");
+        return fail("/data", "expected a clip of at most " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " seconds");
     std::vector<float> samples(frames);
     for (std::size_t f = 0; f < frames; ++f) {
         float sum = 0;
