@@ -4,7 +4,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/desktop/controllers.h"
 #include "host/engine/engine.h"
@@ -82,4 +89,82 @@ TEST_F(VirtualPad, ButtonsAndTriggersArePadKeysAndPullingOutLetsGo) {
     pump();
     EXPECT_EQ(controllers.connected(), 0);
     EXPECT_FALSE(in.rawKeyHeld("pad_righttrigger"));
+}
+
+namespace {
+
+const std::string kGuid = "03000000de2800000112000001000000";
+std::string mapping(const std::string& guid, const std::string& name) {
+    return guid + "," + name + ",a:b0,b:b1,leftx:a0,lefty:a1,platform:Linux,";
+}
+std::string many(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        char guid[40];
+        std::snprintf(guid, sizeof guid, "030000%026x", i);
+        s += mapping(guid, "Pad " + std::to_string(i)) + "\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+// The player's gamecontrollerdb.txt is read as any file the game did not write: bounded, never
+// blocking, what SDL would not take told once and left out.
+TEST(MappingFile, BadFilesAreToldOnceAndWhatIsUsableIsKept) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sc-mappings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "gamecontrollerdb.txt").string();
+    const struct Case {
+        const char* what;
+        std::string text;
+        std::size_t kept;
+        std::string problem;  // after "FILE: /: expected "; empty: none
+    } cases[] = {
+        {"a good file, comments and other platforms' lines",
+         "# mine\r\n" + mapping(kGuid, "Pad") + "\r\n\n" + kGuid + ",Other,a:b0,platform:Windows,\n", 1, ""},
+        {"lines that are no mapping", "hello\n" + mapping(kGuid, "Pad") + "\nzz" + std::string(31, '0') + ",x,a:b0\n" + kGuid + "\n", 1,
+         "one mapping a line, \"GUID,name,bindings\" (line 1 and 2 more left out)"},
+        {"more mappings than SDL can take in time", many(1005), 1000, "at most 1000 mappings (the last 5 left out)"},
+        {"larger than a mapping file", std::string((1u << 20) + 1, '#'), 0, "a file of controller mappings (it is larger than 1048576 bytes)"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        std::vector<std::string> problems;
+        const auto kept = sc::desktop::readMappingFile(file, problems);
+        EXPECT_EQ(kept.size(), c.kept) << c.what;
+        if (c.problem.empty()) {
+            EXPECT_TRUE(problems.empty()) << c.what << ": " << ::testing::PrintToString(problems);
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.what << ": " << ::testing::PrintToString(problems);
+            EXPECT_EQ(problems[0], file + ": /: expected " + c.problem) << c.what;
+        }
+    }
+    std::vector<std::string> problems;
+    std::filesystem::remove(file);
+    EXPECT_TRUE(sc::desktop::readMappingFile(file, problems).empty());
+    EXPECT_TRUE(problems.empty()) << "no file of one's own is no fault";
+    // A FIFO under the name once held the game before its window opened.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_TRUE(sc::desktop::readMappingFile(file, problems).empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], file + ": /: expected a file of controller mappings (it is not a regular file)");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(VirtualPad, AGoodMappingFileReachesSDLAndAFifoDoesNotBlockTheStart) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sc-mapdir-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "gamecontrollerdb.txt") << mapping(kGuid, "Spinner Test Pad") << "\n";
+    sc::desktop::Controllers withFile;
+    withFile.start(dir.string());
+    char* m = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(kGuid.c_str()));
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(std::string(m).find("Spinner Test Pad"), std::string::npos);
+    SDL_free(m);
+    std::filesystem::remove(dir / "gamecontrollerdb.txt");
+    ASSERT_EQ(::mkfifo((dir / "gamecontrollerdb.txt").c_str(), 0600), 0);
+    sc::desktop::Controllers withFifo;
+    withFifo.start(dir.string());  // returns: nothing writes to the FIFO
+    std::filesystem::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 
 #include "frame/services.h"
 #include "host/engine/engine.h"
+#include "host/stores/stores.h"
 #include "host/ui/bindings.h"
 
 namespace {
@@ -142,6 +143,37 @@ TEST(Bindings, EscapeGivesUpAChangeOfBinding) {
     EXPECT_FALSE(b->capturing());
     EXPECT_EQ(b->binding("pause", Device::Keyboard), "p");
     EXPECT_FALSE(shown(*e, "/Canvas/PauseMenu"));
+}
+
+// The stored bindings are the player's file to edit by hand: a key name of a million characters
+// (once a settings screen that took a minute to draw), a number or a control character is no
+// key. The default stands in, and each bad entry is told once.
+TEST(Bindings, AStoredBindingThatIsNoKeyNameFallsBackToTheDefaultAndIsToldOnce) {
+    DataDir data;
+    auto e = start("Level1", data.path);
+    auto& prefs = e->stores().prefs();
+    const struct {
+        const char* key;
+        nlohmann::json stored;
+    } bad[] = {
+        {"bindings.key.pause", std::string(1000000, 'x')},
+        {"bindings.key.jump", 5},
+        {"bindings.pad.jump", "pad\na"},
+    };
+    for (auto& b : bad) prefs.set(b.key, b.stored);
+    prefs.set("bindings.key.kick", std::string(sc::host::kMaxKeyName, 'k'));  // long, but a name
+    auto* b = Bindings::current();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b->binding("pause", Device::Keyboard), "p");
+        EXPECT_EQ(b->binding("jump", Device::Keyboard), "space");
+        EXPECT_EQ(b->binding("jump", Device::Pad), "pad_a");
+        EXPECT_EQ(b->binding("kick", Device::Keyboard), std::string(sc::host::kMaxKeyName, 'k'));
+        e->frame();
+    }
+    for (auto& bd : bad)
+        EXPECT_EQ(e->recorder().countLog(prefs.path() + ": /" + bd.key + ": expected a key name of at most 64 printable characters (the default is used)"), 1) << bd.key;
+    tap(*e, "p");
+    EXPECT_TRUE(shown(*e, "/Canvas/PauseMenu")) << "the default key works";
 }
 
 // The keys do what the player sees their controls do: the jump key lifts the hero off the

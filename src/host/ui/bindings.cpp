@@ -92,9 +92,25 @@ JsonStore* Bindings::prefs() const {
     return e ? &e->stores().prefs() : nullptr;
 }
 
+bool validKeyName(std::string_view name) {
+    if (name.size() > kMaxKeyName) return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 std::string Bindings::binding(std::string_view action, Device device) const {
-    if (auto* p = prefs())
-        if (auto* v = p->get(storeKey(action, device)); v && v->is_string()) return v->get<std::string>();
+    if (auto* p = prefs()) {
+        const std::string key = storeKey(action, device);
+        if (auto* v = p->get(key)) {
+            // The preferences are the player's to edit: a key of a million characters would be
+            // laid out on the settings screen every frame.
+            if (v->is_string() && validKeyName(v->get_ref<const std::string&>())) return v->get<std::string>();
+            if (told_.insert(key).second)
+                warn(p->path() + ": /" + key + ": expected a key name of at most " + std::to_string(kMaxKeyName) +
+                     " printable characters (the default is used)");
+        }
+    }
     const Action* a = findAction(action);
     return a ? (device == Device::Pad ? a->pad : a->key) : std::string();
 }

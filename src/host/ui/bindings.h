@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ struct Action {
 // Every action, in the order the settings screen lists them. Movement ("left", "right",
 // "forward", "backward") steers the stick rather than pressing a control.
 const std::vector<Action>& actions();
+// Key and button names as SDL gives them are short; a stored one longer than this, or with
+// control characters in it, is no key.
+constexpr std::size_t kMaxKeyName = 64;
+bool validKeyName(std::string_view name);
 const Action* findAction(std::string_view id);
 
 class Bindings : public Subsystem {
@@ -62,6 +67,7 @@ private:
     GameObject* pressable(World& world, const Action& action) const;
     std::map<std::string, bool, std::less<>> was_;  // raw keys as they stood last frame
     std::map<std::string, ObjectId, std::less<>> pressed_;  // actions holding a control down
+    mutable std::set<std::string, std::less<>> told_;  // stored bindings found unusable, said once
     std::string capture_;
     Device captureDevice_ = Device::Keyboard;
     bool backTaken_ = false;
