@@ -1,5 +1,6 @@
 // Memory that stays flat: the resident size after restarting a level 1,000 times against after
-// 10, and the objects a level holds after minutes of play against at its start.
+// 10, the objects a level holds after minutes of play against at its start, and what a thousand
+// visits to the main menu (whose advertising facade survives every load) leave behind.
 //
 //   build/release/bench/memory_bench
 #include <benchmark/benchmark.h>
@@ -41,6 +42,35 @@ void BM_LevelRestarts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelRestarts)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The main menu and the level selection, back and forth, as a player browsing does: root objects
+// and resident size after 100 visits against after 1,000, and how often the adverts started.
+void BM_MenuVisits(benchmark::State& state) {
+    for (auto _ : state) {
+        host::Engine engine;
+        scene::load("MainMenu");
+        engine.frames(2);
+        double rss100 = 0, roots100 = 0;
+        for (int i = 1; i <= 1000; ++i) {
+            scene::load("Level_selection");
+            engine.frames(2);
+            scene::load("MainMenu");
+            engine.frames(2);
+            if (i == 100) {
+                rss100 = residentMb();
+                roots100 = static_cast<double>(engine.world().roots().size());
+            }
+        }
+        state.counters["rss_after_100_MB"] = rss100;
+        state.counters["rss_after_1000_MB"] = residentMb();
+        state.counters["roots_after_100"] = roots100;
+        state.counters["roots_after_1000"] = static_cast<double>(engine.world().roots().size());
+        state.counters["advert_starts"] = engine.ads().initialisations;
+        state.counters["recorded_logs"] = static_cast<double>(engine.recorder().logs.size());
+        if (engine.world().sceneName != "MainMenu") state.SkipWithError("the main menu did not load");
+    }
+}
+BENCHMARK(BM_MenuVisits)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -69,6 +70,47 @@ std::string screenshotDir(const std::string& dataDir) {
     const fs::path dir = fs::path(dataDir) / "screenshots";
     fs::create_directories(dir, ec);
     return dir.string();
+}
+
+std::string freshScreenshotPath(const std::string& dir) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char name[64];
+    std::strftime(name, sizeof name, "spinnercity-%Y-%m-%d-%H%M%S", &tm);
+    std::error_code ec;
+    std::string path = dir + "/" + name + ".png";
+    for (int n = 2; fs::exists(fs::symlink_status(path, ec)); ++n) path = dir + "/" + name + "-" + std::to_string(n) + ".png";
+    return path;
+}
+
+ScreenshotSaved saveScreenshot(const std::string& dataDir, const std::function<bool(const std::string&, std::string&)>& write) {
+    ScreenshotSaved r;
+    const std::string first = screenshotDir(dataDir);
+    std::string why;
+    r.path = freshScreenshotPath(first);
+    if (write(r.path, why)) {
+        r.saved = true;
+        r.said = "screenshot saved to " + r.path;
+        return r;
+    }
+    r.onScreen = true;
+    std::error_code ec;
+    const fs::path second = fs::path(dataDir) / "screenshots";
+    if (fs::equivalent(first, second, ec)) {
+        r.said = "the screenshot could not be saved: " + why;
+        return r;
+    }
+    fs::create_directories(second, ec);
+    const std::string firstWhy = why;
+    r.path = freshScreenshotPath(second.string());
+    if (write(r.path, why)) {
+        r.saved = true;
+        r.said = "screenshot saved to " + r.path + " (" + first + " could not be written: " + firstWhy + ")";
+        return r;
+    }
+    r.said = "the screenshot could not be saved: " + why;
+    return r;
 }
 
 }  // namespace sc::app

@@ -5,6 +5,7 @@
 #include "app/script.h"
 #include "app/autoplay.h"
 #include "app/trace.h"
+#include "host/core/output_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,16 +63,26 @@ int run(const RunOptions& o) {
         }
     }
     host::Engine engine(eo);
+    if (!o.logFile.empty() && engine.logFileFailed()) return 1;  // told on stderr by the engine
     Trace trace;
     if (!o.traceFile.empty() && !trace.open(engine, o.traceFile)) {
-        std::cerr << o.traceFile << ": cannot be written\n";
+        std::cerr << "spinnercity: " << o.traceFile << ": cannot be written (" << trace.error() << ")\n";
         return 1;
     }
     InputRecording recording;
     if (!o.recordFile.empty() && !recording.open(o.recordFile, recordingHeader(o))) {
-        std::cerr << o.recordFile << ": cannot be written\n";
+        std::cerr << "spinnercity: " << o.recordFile << ": cannot be written (" << recording.error() << ")\n";
         return 1;
     }
+    if (std::string why; !o.screenshot.empty() && !host::outputPathUsable(o.screenshot, why)) {
+        std::cerr << "spinnercity: " << o.screenshot << ": cannot be written (" << why << ")\n";
+        return 1;
+    }
+    // A file asked for that did not get all it should have is a failed run, told once already.
+    auto outputsHeld = [&] {
+        const bool traced = trace.finish(engine), recorded = recording.close();
+        return traced && recorded && !engine.logFileFailed();
+    };
     // The bot tells of the scenes and levels itself.
     if (eo.headless) tellStory(engine, std::cout, o.autoplay || o.monkey ? Story::ProgressOnly : Story::Whole);
     if (!engine.content().sceneExists(o.scene)) {
@@ -84,8 +95,7 @@ int run(const RunOptions& o) {
 #ifdef SC_HAVE_DESKTOP
     if (!eo.headless) {
         const int rc = runDesktop(engine, o, script, recording);
-        trace.finish(engine);
-        return rc;
+        return outputsHeld() ? rc : (rc ? rc : 1);
     }
 #endif
     const long frames = o.frames < 0 ? 600 : o.frames;
@@ -114,12 +124,12 @@ int run(const RunOptions& o) {
             break;
         }
     }
-    trace.finish(engine);
+    const bool held = outputsHeld();
     if (o.monkey)
         std::printf("monkey %llu: %ld presses, %ld scenes, resident memory %.1f MB at the start, %.1f MB at the end\n",
                     static_cast<unsigned long long>(o.monkeySeed), monkey.presses(), monkey.scenesSeen(), startMb, residentMb());
     std::cout << "ran " << engine.world().frameCount() << " frames, ended in scene " << engine.world().sceneName << '\n';
-    return 0;
+    return held ? 0 : 1;
 }
 
 }  // namespace sc::app

@@ -171,22 +171,17 @@ void Script::apply(host::Engine& e, long frame) {
 // ------------------------------------------------------------------------------ recording
 
 bool InputRecording::open(const std::string& path, const std::string& header) {
-    out_ = std::fopen(path.c_str(), "w");
-    if (!out_) return false;
-    std::fprintf(out_, "# %s\n", header.c_str());
+    if (!out_.open(path)) return false;
+    out_.write("# " + header + "\n");
     return true;
 }
 
-InputRecording::~InputRecording() {
-    if (out_) std::fclose(out_);
-}
+bool InputRecording::close() { return out_.close(); }
 
-void InputRecording::line(long frame, const std::string& text) {
-    std::fprintf(out_, "%ld %s\n", frame, text.c_str());
-}
+void InputRecording::line(long frame, const std::string& text) { out_.write(std::to_string(frame) + " " + text + "\n"); }
 
 void InputRecording::capture(host::Engine& e, long frame, float frameTime) {
-    if (!out_) return;
+    if (!out_.isOpen()) return;
     if (auto* controls = host::ScreenControls::current();
         controls && (controls->screenWidth() != width_ || controls->screenHeight() != height_)) {
         width_ = controls->screenWidth();
@@ -233,7 +228,6 @@ void InputRecording::capture(host::Engine& e, long frame, float frameTime) {
     for (auto& q : in.queued)
         if (q.kind == host::InputState::Press::Click) line(frame, "click " + q.path);
         else if (q.kind == host::InputState::Press::Touch) line(frame, "touch " + q.path);
-    std::fflush(out_);
 }
 
 }  // namespace sc::app

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame/math.h"
+#include "host/core/output_file.h"
 
 namespace sc::host {
 class Engine;
@@ -59,14 +60,16 @@ public:
     // Opens the file and writes a header naming how the session began. False when the file
     // cannot be written.
     bool open(const std::string& path, const std::string& header);
-    bool isOpen() const { return out_ != nullptr; }
-    ~InputRecording();
+    bool isOpen() const { return out_.isOpen(); }
+    // Ends the file; false when a line of it did not reach it (told once on standard error).
+    bool close();
+    const std::string& error() const { return out_.error(); }
     // Called before a frame runs, with the frame's real time.
     void capture(host::Engine& engine, long frame, float frameTime);
 
 private:
     void line(long frame, const std::string& text);
-    std::FILE* out_ = nullptr;
+    host::OutputFile out_;
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, bool, std::less<>> keys_;
     Vec3 pointer_{};

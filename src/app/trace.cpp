@@ -36,17 +36,15 @@ std::string traceLine(const host::GameEvent& e) {
 }
 
 bool Trace::open(host::Engine& engine, const std::string& path) {
-    out_ = std::fopen(path.c_str(), "w");
-    if (!out_) return false;
-    engine.addEventListener([out = out_](const host::GameEvent& e) {
-        std::fprintf(out, "%s\n", traceLine(e).c_str());
-        std::fflush(out);
-    });
+    if (!out_->open(path)) return false;
+    // Line by line, unbuffered: a run that ends badly still leaves what it got to. The listener
+    // shares the file, since the engine may still tell of events after the trace is gone.
+    engine.addEventListener([out = out_](const host::GameEvent& e) { out->write(traceLine(e) + "\n"); });
     return true;
 }
 
-void Trace::finish(host::Engine& engine) {
-    if (!out_) return;
+bool Trace::finish(host::Engine& engine) {
+    if (!out_->isOpen()) return !out_->failed();
     std::vector<host::GameEvent::Field> fields{{"scene", engine.world().sceneName}};
     if (auto* hero = engine.world().findWithTag("Player")) {
         const Vec3 p = hero->transform().position();
@@ -55,12 +53,8 @@ void Trace::finish(host::Engine& engine) {
         fields.push_back({"heroZ", static_cast<double>(p.z)});
     }
     host::GameEvent end{"end", std::move(fields), engine.world().frameCount(), engine.world().now()};
-    std::fprintf(out_, "%s\n", traceLine(end).c_str());
-    std::fflush(out_);
-}
-
-Trace::~Trace() {
-    if (out_) std::fclose(out_);
+    out_->write(traceLine(end) + "\n");
+    return out_->close();
 }
 
 void tellStory(host::Engine& engine, std::ostream& out, Story story) {

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <iosfwd>
+#include <memory>
 #include <string>
+
+#include "host/core/output_file.h"
 
 namespace sc::host {
 class Engine;
@@ -18,14 +21,16 @@ std::string traceLine(const host::GameEvent& event);
 
 class Trace {
 public:
-    // Starts writing every event of the engine to the file; false when it cannot be written.
+    // Starts writing every event of the engine to the file; false when it cannot be opened
+    // (a FIFO, a device, a folder, a place that cannot be written), with the reason in error().
     bool open(host::Engine& engine, const std::string& path);
-    // The last line: where the run ended (frame, game time, scene, the hero's position).
-    void finish(host::Engine& engine);
-    ~Trace();
+    // The last line: where the run ended (frame, game time, scene, the hero's position). Closes
+    // the file; false when any line of it failed to reach it (told once on standard error).
+    bool finish(host::Engine& engine);
+    const std::string& error() const { return out_->error(); }
 
 private:
-    std::FILE* out_ = nullptr;
+    std::shared_ptr<host::OutputFile> out_ = std::make_shared<host::OutputFile>();
 };
 
 // Scenes entered, levels won or lost with their game time, progress stored: one line each.

@@ -5,6 +5,13 @@ namespace sc {
 Ref<AdsNetworkId> AdsNetworkId::Instance;
 
 void AdsNetworkId::firstFrame() {
+    // One facade serves the whole run. Its scene comes round again (every visit to the main
+    // menu) with a copy of it, which goes away before it asks for anything: otherwise each visit
+    // kept one more object for good and started the adverts once more.
+    if (Instance.present() && Instance.get() != this) {
+        scene::destroy(&gameObject());
+        return;
+    }
     Instance = this;
     scene::keepAcrossLoads(&gameObject());
     platform::ads().initialise();

@@ -1,8 +1,8 @@
 // The game's face towards the advertising service: a bottom banner from the moment it starts,
 // and full-screen interstitials when a level ends or a bound button asks for one.
 //
-// It survives scene loads and registers itself unconditionally, so every load of its scene adds
-// one more facade and the newest one serves the requests; each keeps its own count.
+// It survives scene loads and is kept once: a copy arriving with a later load of its scene goes
+// away at its first frame, leaving the first facade, its count and its banner as they were.
 #pragma once
 
 #include "frame/frame.h"

@@ -1,6 +1,7 @@
 // The game's command line and input scripts as a developer types them: every bad value is
 // refused before the first frame, with the flag (exit 2) or with "FILE:LINE: expected ...".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,21 @@ Outcome game(const std::string& args) {
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = slurp(d / "out");
+    r.err = slurp(d / "err");
+    return r;
+}
+
+// The same, as on a disk with no room left: no file the game writes may grow (SIGXFSZ ignored,
+// so that a write fails as it would there). Its standard error goes through a pipe, which no
+// file-size limit touches, so that what it says is still heard.
+Outcome gameOnAFullDisk(const std::string& args) {
+    const fs::path d = scratch();
+    const std::string cmd = "trap '' XFSZ; { (ulimit -f 0; exec env SPINNERCITY_DATA_DIR='" + (d / "data").string() + "' '" SC_GAME_BINARY
+                            "' --headless " + args + " </dev/null 2>&1 >/dev/null); echo $? >'" + (d / "status").string() + "'; } | cat >'" +
+                            (d / "err").string() + "'";
+    Outcome r;
+    std::system(cmd.c_str());
+    r.status = std::stoi("0" + slurp(d / "status"));
     r.err = slurp(d / "err");
     return r;
 }
@@ -117,4 +133,51 @@ TEST(CommandLine, ARejectedSceneIsToldOnce) {
     const auto first = r.err.find(line);
     ASSERT_NE(first, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(line, first + 1), std::string::npos) << "told twice:\n" << r.err;
+}
+
+// Every file a tester names for output: a FIFO would once hold the run for ever, /dev/full and
+// a full disk took everything and exited 0. Now each is refused or told once, and the run fails.
+TEST(CommandLine, OutputsThatCannotBeWrittenAreToldOnceAndFailTheRun) {
+    const fs::path d = scratch();
+    const fs::path fifo = d / "fifo";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string run = "--scene Level1 --frames 120 --input '" + (d / "keys").string() + "' ";
+    std::ofstream(d / "keys") << "0 key x down\n30 key x up\n60 axis Horizontal 1\n";
+    const bool full = true;
+    const struct Case {
+        const char* flag;
+        std::string path;
+        bool fullDisk;
+        std::string says;
+    } cases[] = {
+        {"--trace", fifo.string(), false, "it is not a regular file"},
+        {"--trace", "/dev/full", false, "it is not a regular file"},
+        {"--trace", (d / "t.jsonl").string(), full, "File too large"},
+        {"--record", fifo.string(), false, "it is not a regular file"},
+        {"--record", "/dev/full", false, "it is not a regular file"},
+        {"--record", (d / "r.txt").string(), full, "File too large"},
+        {"--log-file", fifo.string(), false, "it is not a regular file"},
+        {"--log-file", "/dev/full", false, "it is not a regular file"},
+        {"--log-file", (d / "no-such-folder" / "log").string(), false, "No such file or directory"},
+        {"--log-file", (d / "l.log").string(), full, "File too large"},
+        {"--screenshot", fifo.string(), false, "it is not a regular file"},
+        {"--screenshot", "/dev/full", false, "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(d / "t.jsonl"), fs::remove(d / "r.txt"), fs::remove(d / "l.log");
+        const std::string args = run + c.flag + " '" + c.path + "'";
+        const Outcome r = c.fullDisk ? gameOnAFullDisk(args) : game(args);
+        const std::string line = c.path + ": cannot be written (" + c.says + ")";
+        EXPECT_EQ(r.status, 1) << c.flag << " " << c.path << "\n" << r.err;
+        std::size_t told = 0;
+        for (std::size_t at = r.err.find(line); at != std::string::npos; at = r.err.find(line, at + 1)) ++told;
+        EXPECT_EQ(told, 1u) << c.flag << " " << c.path << "\n" << r.err;
+    }
+    // And a file that takes it all is written and the run passes.
+    const Outcome ok = game(run + "--trace '" + (d / "t.jsonl").string() + "' --record '" + (d / "r.txt").string() +
+                            "' --log-file '" + (d / "l.log").string() + "'");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(slurp(d / "t.jsonl").find("\"event\":\"end\""), std::string::npos);
+    EXPECT_NE(slurp(d / "r.txt").find("key x down"), std::string::npos);
 }

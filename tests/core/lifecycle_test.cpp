@@ -263,3 +263,24 @@ TEST_F(Lifecycle, EveryFrameOrderIsTheOrderOfJoiningAcrossSwitchesOffAndOn) {
     engine.frame();
     EXPECT_EQ(frames(), (std::vector<std::string>{"c", "e", "b"}));
 }
+
+// What the engine records for tests is bounded: a session of hours keeps the newest entries of
+// each list, not every sound, log line and advert request since the start.
+TEST(Recording, LongSessionsKeepTheNewestEntriesOnly) {
+    host::Engine engine;
+    ASSERT_TRUE(engine.loadSceneText(R"({"objects": [{"name": "A"}]})"));
+    const std::size_t cap = host::Recorder::kMaxKept;
+    long line = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        for (std::size_t i = 0; i < cap / 20; ++i) {
+            engine.log("line " + std::to_string(line++));
+            engine.ads().initialise();
+        }
+        engine.frame();
+        ASSERT_LT(engine.recorder().logs.size(), 2 * cap);
+        ASSERT_LT(engine.recorder().adRequests.size(), 2 * cap);
+    }
+    EXPECT_GE(engine.recorder().logs.size(), cap);
+    EXPECT_EQ(engine.recorder().logs.back(), "line " + std::to_string(line - 1));
+    EXPECT_EQ(engine.recorder().countLog("line 0"), 0) << "the oldest went first";
+}

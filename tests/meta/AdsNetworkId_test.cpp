@@ -31,24 +31,34 @@ TEST(AdsNetworkIdStart, RegistersInitialisesAndAsksForTheBanner) {
     EXPECT_FALSE(engine.ads().bannerShown());
 }
 
-TEST(AdsNetworkIdStart, EachLoadOfItsSceneAddsAFacadeThatTakesOver) {
+// The facade's scene comes round again at every visit to the main menu: the copy it brings goes
+// away, and the first facade keeps serving with its own count, the adverts started once.
+TEST(AdsNetworkIdStart, ALaterLoadOfItsSceneKeepsTheFirstFacadeAndStartsNothingAgain) {
     host::Engine engine;
     ASSERT_TRUE(engine.loadSceneText(kFacadeScene));
     engine.frame();
     AdsNetworkId* first = AdsNetworkId::Instance.get();
     ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->callMethod("ShowSometimes"));  // the count moves on: 4 -> 3
+    const int shown = engine.ads().interstitialsShown;
+    for (int visit = 0; visit < 40; ++visit) {
+        ASSERT_TRUE(engine.loadSceneText(kFacadeScene));
+        engine.frames(2);
+    }
+    EXPECT_EQ(facades(engine.world()).size(), 1u);
+    EXPECT_EQ(engine.world().roots().size(), 1u) << "the copy is gone, not merely idle";
+    EXPECT_EQ(AdsNetworkId::Instance.get(), first);
+    EXPECT_EQ(engine.ads().initialisations, 1);
+    EXPECT_EQ(engine.ads().bannerRequests, 1);
+    EXPECT_EQ(engine.recorder().adRequests, (std::vector<std::string>{"initialise", "banner bottom smart", "interstitial"}));
+    // Its count was not started again by a copy: calls 2 to 4 show nothing, the 5th does.
+    for (int call = 2; call <= 5; ++call) ASSERT_TRUE(AdsNetworkId::Instance.get()->callMethod("ShowSometimes"));
+    EXPECT_EQ(engine.ads().interstitialsShown, shown + 1);
 
-    ASSERT_TRUE(engine.loadSceneText(kFacadeScene));
-    engine.frame();
-    ASSERT_EQ(facades(engine.world()).size(), 2u) << "the first survived the load";
-    EXPECT_NE(AdsNetworkId::Instance.get(), first) << "the newest replaces the earlier one";
-    EXPECT_EQ(engine.ads().initialisations, 2);
-    EXPECT_EQ(engine.ads().bannerRequests, 2);
-
-    // An unrelated scene keeps both.
+    // An unrelated scene keeps it.
     ASSERT_TRUE(engine.loadSceneText(R"({"objects":[{"name":"Level"}]})"));
     engine.frame();
-    EXPECT_EQ(facades(engine.world()).size(), 2u);
+    EXPECT_EQ(facades(engine.world()).size(), 1u);
     EXPECT_TRUE(AdsNetworkId::Instance.present());
 }
 
@@ -91,21 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  {1, 1, 1, 1, 2, 2, 2, 2, 3, 3}},
                     SometimesRow{{false, true, true, true, true, true}, {0, 0, 0, 0, 1, 1}}));
 
-TEST(AdsNetworkIdCount, EachFacadeKeepsItsOwnCount) {
+// A second facade, however it arrives, goes away at its first frame: the count is the first
+// facade's alone and goes on from where it stood.
+TEST(AdsNetworkIdCount, ASecondFacadeGoesAwayAndTheFirstKeepsItsCount) {
     host::Engine engine;
     auto* a = engine.add<AdsNetworkId>(engine.spawn("A"));
     engine.frame();
     a->ShowSometimes();  // shows
     a->ShowSometimes();
-    auto* b = engine.add<AdsNetworkId>(engine.spawn("B"));
-    engine.frame();
-    b->ShowSometimes();  // a new facade starts at the top of its own count
-    EXPECT_EQ(engine.ads().interstitialsShown, 2);
+    const Ref<AdsNetworkId> b = engine.add<AdsNetworkId>(engine.spawn("B"));
+    engine.frames(2);
+    EXPECT_FALSE(b.present());
+    EXPECT_EQ(engine.world().findByPath("/B"), nullptr);
+    EXPECT_EQ(AdsNetworkId::Instance.get(), a);
+    EXPECT_EQ(engine.ads().initialisations, 1);
     a->ShowSometimes();
-    a->ShowSometimes();  // a's fifth call
-    EXPECT_EQ(engine.ads().interstitialsShown, 2);
+    a->ShowSometimes();  // a's fourth call
+    EXPECT_EQ(engine.ads().interstitialsShown, 1);
     a->ShowSometimes();
-    EXPECT_EQ(engine.ads().interstitialsShown, 3);
+    EXPECT_EQ(engine.ads().interstitialsShown, 2);
 }
 
 }  // namespace

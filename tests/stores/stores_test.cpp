@@ -1,6 +1,8 @@
 // The preferences and save stores as a player's machine treats them: runs that end and start
 // again, writes cut off, folders that cannot be written, and files damaged or planted by others.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +82,50 @@ TEST(Stores, AWriteCutOffLeavesTheOldFileAndIsTriedAgain) {
     EXPECT_EQ(engine.recorder().notices.size(), 1u);
     for (auto& e : fs::directory_iterator(data.dir))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
+}
+
+// A write killed before its rename leaves its temporary file; the next start removes those of
+// its own stores, and nothing else: not another program's files, not a write still running.
+TEST(Stores, StaleTemporaryFilesOfTheirOwnAreRemovedAtStart) {
+    DataDir data;
+    const fs::path outside = data.dir / "elsewhere";
+    fs::create_directories(outside);
+    std::ofstream(outside / "precious") << "keep";
+    const struct {
+        const char* name;
+        bool removed;
+    } planted[] = {
+        {".preferences.json.tmp-0123456789ab", true},
+        {".preferences.json.bak.tmp-00000000000a", true},
+        {".save.json.tmp-ffffffffffff", true},
+        {".preferences.json.tmp-0123", false},          // not a name a write makes
+        {".preferences.json.tmp-0123456789AB", false},  // nor this
+        {".preferences.json.tmp-0123456789abc", false},
+        {".other.json.tmp-0123456789ab", false},        // another file's
+        {"preferences.json.tmp-0123456789ab", false},
+        {"notes.txt", false},
+    };
+    for (auto& p : planted) std::ofstream(data.dir / p.name) << "half a write";
+    fs::create_directory(data.dir / ".preferences.json.tmp-abcdefabcdef");
+    fs::create_symlink(outside / "precious", data.dir / ".preferences.json.tmp-111111111111");
+    // A write still going on in another game: its file is locked until its rename.
+    const fs::path live = data.dir / ".preferences.json.tmp-fedcba987654";
+    const int fd = ::open(live.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    {
+        host::Engine engine(data.options());
+        prefs::setString("savedlevel", "Level2");
+    }
+    for (auto& p : planted) EXPECT_EQ(fs::exists(data.dir / p.name), !p.removed) << p.name;
+    EXPECT_TRUE(fs::is_directory(data.dir / ".preferences.json.tmp-abcdefabcdef"));
+    EXPECT_TRUE(fs::is_symlink(data.dir / ".preferences.json.tmp-111111111111"));
+    EXPECT_TRUE(fs::exists(outside / "precious"));
+    EXPECT_TRUE(fs::exists(live)) << "a live write is left alone";
+    ::close(fd);  // its writer is gone now: the next start takes it
+    host::Engine again(data.options());
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_EQ(prefs::getString("savedlevel"), "Level2");
 }
 
 TEST(Stores, AFolderThatCannotBeWrittenIsToldOnceAndNothingIsLost) {

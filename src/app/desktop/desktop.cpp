@@ -32,6 +32,7 @@
 #include "frame/services.h"
 #include "host/core/json_read.h"
 #include "host/engine/engine.h"
+#include "host/core/output_file.h"
 #include "host/stores/stores.h"
 #include "host/ui/bindings.h"
 #include "host/ui/ui.h"
@@ -46,12 +47,20 @@ using desktop::storedFloat;
 // The stick is shown where there is a hero to steer.
 bool wantsStick(host::World& world) { return world.findWithTag("Player") != nullptr; }
 
-bool writeScreenshot(const std::string& path, int w, int h) {
+// The frame as a PNG, written through the game's own output checks (no FIFO, no device, every
+// byte written); false with the reason.
+bool writeScreenshot(const std::string& path, int w, int h, std::string& why) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     stbi_flip_vertically_on_write(1);  // OpenGL's rows start at the bottom
-    return stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4) != 0;
+    std::string png;
+    auto append = [](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<std::size_t>(size)); };
+    if (stbi_write_png_to_func(append, &png, w, h, 4, pixels.data(), w * 4) == 0 || png.empty()) {
+        why = "the picture could not be encoded";
+        return false;
+    }
+    return host::writeWholeFile(path, png, why);
 }
 
 // The window's place and size as the player left it, and how this run asks for it.
@@ -113,19 +122,6 @@ void rememberGeometry(host::JsonStore& prefs, SDL_Window* window) {
         if (auto* old = prefs.get(key); !old || *old != v) prefs.set(key, v);
 }
 
-// "spinnercity-2026-12-24-073512.png" in the pictures folder (else the data folder).
-std::string screenshotPath(const std::string& dataDir) {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char name[64];
-    std::strftime(name, sizeof name, "spinnercity-%Y-%m-%d-%H%M%S", &tm);
-    const std::string dir = screenshotDir(dataDir);
-    std::string path = dir + "/" + name + ".png";
-    for (int n = 2; std::filesystem::exists(path); ++n) path = dir + "/" + name + "-" + std::to_string(n) + ".png";
-    return path;
-}
-
 }  // namespace
 
 int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script, InputRecording& recording) {
@@ -161,6 +157,7 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
         SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     };
     int rc = 0;
+    bool shotFailed = false;
     {
         render::Renderer renderer(engine.options().contentDir);
         if (!renderer.ready()) {
@@ -235,16 +232,20 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             if (showStick) renderer.drawStick(stick.centre, stick.radius, stick.held ? stick.knob : Vec3{}, w, h);
             if (events.wantScreenshot) {
                 events.wantScreenshot = false;
-                const std::string path = screenshotPath(dataDir);
-                if (writeScreenshot(path, w, h)) {
-                    std::cout << "screenshot saved to " << path << std::endl;
-                    engine.log("screenshot saved to " + path);
-                } else {
-                    engine.warn("cannot write the screenshot " + path);
+                const ScreenshotSaved shot = saveScreenshot(dataDir, [&](const std::string& path, std::string& why) {
+                    return writeScreenshot(path, w, h, why);
+                });
+                if (shot.saved) std::cout << shot.said << std::endl;
+                if (shot.onScreen) engine.notify(shot.said);  // warned, and shown in the window
+                else engine.log(shot.said);
+            }
+            for (const std::string& shot : script.takeShots()) {
+                std::string why;
+                if (!writeScreenshot(shot, w, h, why)) {
+                    std::cerr << "spinnercity: " << shot << ": cannot be written (" << why << ")\n";
+                    shotFailed = true;  // the run goes on; its status tells
                 }
             }
-            for (const std::string& shot : script.takeShots())
-                if (!writeScreenshot(shot, w, h)) std::cerr << "cannot write " << shot << '\n';
             // The bot in the window: the run ends on the first level it wins or loses, with its panel.
             bool decided = false;
             if (options.autoplay) {
@@ -252,14 +253,16 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
                 seenOutcomes = bot.outcomes().size();
             }
             const bool lastFrame = (options.frames > 0 && frame + 1 >= options.frames) || decided;
-            if (lastFrame && !options.screenshot.empty() && !writeScreenshot(options.screenshot, w, h)) {
-                std::cerr << "cannot write " << options.screenshot << '\n';
+            std::string why;
+            if (lastFrame && !options.screenshot.empty() && !writeScreenshot(options.screenshot, w, h, why)) {
+                std::cerr << "spinnercity: " << options.screenshot << ": cannot be written (" << why << ")\n";
                 rc = 1;
             }
             SDL_GL_SwapWindow(window);
             if (decided) break;
         }
     }
+    if (shotFailed && rc == 0) rc = 1;
     rememberGeometry(prefs, window);
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);

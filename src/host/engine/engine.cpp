@@ -51,6 +51,17 @@ void Recorder::clear() {
     quitRequested = false;
 }
 
+void Recorder::trim() {
+    auto keepNewest = [](auto& list) {
+        if (list.size() >= 2 * kMaxKept) list.erase(list.begin(), list.end() - kMaxKept);
+    };
+    keepNewest(sounds);
+    keepNewest(logs);
+    keepNewest(openedUrls);
+    keepNewest(notices);
+    keepNewest(adRequests);
+}
+
 // ------------------------------------------------------------------------------ GameEvent
 
 const GameEvent::Value* GameEvent::find(std::string_view name) const {
@@ -190,7 +201,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
         if (::mkdtemp(buf.data())) tempDataDir_ = buf.data();
         dataDir = tempDataDir_;
     }
-    if (!options_.logFile.empty()) logFile_ = std::fopen(options_.logFile.c_str(), "a");
+    if (!options_.logFile.empty() && !logFile_.open(options_.logFile, true))
+        std::cerr << "spinnercity: " << options_.logFile << ": cannot be written (" << logFile_.error() << "); nothing is logged to it\n";
     ads_ = std::make_unique<HeadlessAds>(recorder_);
     stores_ = std::make_unique<Stores>(dataDir, [this](const std::string& l) { warn(l); },
                                        [this](const std::string& l) { notify(l); });
@@ -213,7 +225,7 @@ Engine::~Engine() {
     loads_.clear();
     // The stores make a last try at writing what failed before, and may still log it.
     stores_.reset();
-    if (logFile_) std::fclose(logFile_);
+    logFile_.close();
     if (!tempDataDir_.empty()) {
         std::error_code ec;
         fs::remove_all(tempDataDir_, ec);
@@ -249,6 +261,7 @@ void Engine::frame(float realSeconds) {
     runPendingSwitch();
     pollBackgroundLoads();
     if (!openers_.empty()) reapOpeners();
+    recorder_.trim();
     input_.endFrame();
 }
 
@@ -365,11 +378,10 @@ std::string timestamp() {
 }  // namespace
 
 void Engine::writeLogFile(std::string_view prefix, std::string_view line) {
-    if (!logFile_) return;
-    const std::string stamp = timestamp();
-    std::fprintf(logFile_, "%s %.*s%.*s\n", stamp.c_str(), static_cast<int>(prefix.size()), prefix.data(),
-                 static_cast<int>(line.size()), line.data());
-    std::fflush(logFile_);
+    if (!logFile_.isOpen()) return;
+    std::string text = timestamp();
+    text.append(" ").append(prefix).append(line).append("\n");
+    logFile_.write(text);  // a failure is told once, and the file written no more
 }
 
 void Engine::log(std::string_view line) {

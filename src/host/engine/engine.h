@@ -24,6 +24,7 @@
 
 #include "frame/platform.h"
 #include "frame/services.h"
+#include "host/core/output_file.h"
 #include "host/core/world.h"
 
 namespace sc::host {
@@ -66,6 +67,12 @@ struct Recorder {
     std::vector<std::string> notices;  // lines told to the player on screen
     std::vector<std::string> adRequests;  // "initialise", "banner bottom smart", "hide banner", "interstitial"
     bool quitRequested = false;
+
+    // A window session or a soak runs for hours: each list keeps its newest kMaxKept entries,
+    // trimmed once it holds twice as many, so that a test sees everything a short run did while
+    // a long one stays the same size.
+    static constexpr std::size_t kMaxKept = 10000;
+    void trim();
 
     int countLog(std::string_view line) const;
     int countSound(std::string_view clip) const;
@@ -223,6 +230,9 @@ public:
     // Something wrong that a player or content author should hear of: a broken file, a missing
     // target, a store that could not be written.
     void warn(std::string_view line);
+    // Whether --log-file could not be opened or a line of it failed to reach it (said once on
+    // standard error); the tools end with a failing status then.
+    bool logFileFailed() const { return logFile_.failed(); }
     // Tells the player something the game itself has to say ("progress could not be saved: ...");
     // logged too. The front end shows the latest notice for a few seconds.
     void notify(std::string_view line);
@@ -270,7 +280,7 @@ private:
     std::unique_ptr<Stores> stores_;
     std::unique_ptr<Content> content_;
     World world_;
-    FILE* logFile_ = nullptr;
+    OutputFile logFile_;
     Notice notice_;
     std::vector<int> openers_;  // opener processes not yet reaped
     void reapOpeners();

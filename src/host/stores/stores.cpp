@@ -1,6 +1,7 @@
 #include "host/stores/stores.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +24,42 @@ std::string errorText(int err) { return std::strerror(err); }
 
 // A name no one can have planted for us: the temporary file is created exclusively, so a link
 // or a file already standing under it makes the open fail instead of writing through it.
+constexpr const char* kDigits = "0123456789abcdef";
+constexpr std::size_t kSuffixDigits = 12;
+
+std::string tempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
+
 std::string freshName(const fs::path& target) {
     static std::mt19937_64 gen{std::random_device{}()};
-    static const char* digits = "0123456789abcdef";
     std::string suffix;
     std::uint64_t r = gen();
-    for (int i = 0; i < 12; ++i, r >>= 4) suffix += digits[r & 15];
-    return (target.parent_path() / ("." + target.filename().string() + ".tmp-" + suffix)).string();
+    for (std::size_t i = 0; i < kSuffixDigits; ++i, r >>= 4) suffix += kDigits[r & 15];
+    return (target.parent_path() / (tempPrefix(target) + suffix)).string();
+}
+
+// A write killed before its rename leaves its temporary file behind, and nothing else will ever
+// remove it. Only names of this store's own pattern in its own folder are looked at, only
+// regular files are removed, and only when no write holds them: each write keeps its file
+// locked until the rename, and a lock dies with its process.
+void removeStaleTemporaries(const fs::path& target) {
+    const std::string prefix = tempPrefix(target);
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path p = it->path();
+        const std::string name = p.filename().string();
+        if (name.size() != prefix.size() + kSuffixDigits || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.find_first_not_of(kDigits, prefix.size()) != std::string::npos)
+            continue;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        // The name must still be the file locked, so that nothing put there since is removed.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(p.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(p.c_str());
+        ::close(fd);
+    }
 }
 
 void syncFolder(const fs::path& dir) {
@@ -43,6 +73,8 @@ void syncFolder(const fs::path& dir) {
 
 JsonStore::JsonStore(std::string path, Logger log, Logger tell)
     : path_(std::move(path)), backup_(path_ + ".bak"), log_(std::move(log)), tell_(std::move(tell)) {
+    removeStaleTemporaries(path_);
+    removeStaleTemporaries(backup_);
     load();
 }
 
@@ -153,6 +185,9 @@ bool JsonStore::writeFile(const std::string& target, const std::string& text, st
         why = errorText(errno);
         return false;
     }
+    // Held until the file is renamed into place: a store opening meanwhile (a second game
+    // running) sees a live write and leaves the file alone.
+    ::flock(fd, LOCK_EX);
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -170,16 +205,9 @@ bool JsonStore::writeFile(const std::string& target, const std::string& text, st
     }
     if (cut) return fail(EIO);  // the rename never happens: the old file stands
     if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        why = errorText(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-        why = errorText(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+    // Synced and in place: a failing close can no longer cost what was written.
+    ::close(fd);
     syncFolder(to.parent_path());
     return true;
 }
