@@ -119,7 +119,7 @@ bool parseClipSet(const std::string& text, const std::string& name, ClipSet& out
         error = file + ": /: expected an object with \"clips\"";
         return false;
     }
-    if (!onlyKeys(j, {"clips", "aliases"}, file + ": ", error)) return false;
+    if (!onlyKeys(j, {"clips", "aliases", "moves"}, file + ": ", error)) return false;
     out = ClipSet{};
     for (auto& [cn, cj] : j["clips"].items()) {
         const std::string at = file + ": /clips/" + host::pointerKey(cn);
@@ -177,7 +177,7 @@ bool parseClipSet(const std::string& text, const std::string& name, ClipSet& out
             return false;
         }
         for (auto& [cn, mj] : it->items()) {
-            const std::string at = file + ": /moves/" + cn;
+            const std::string at = file + ": /moves/" + host::pointerKey(cn);
             if (!out.clips.count(cn) || !mj.is_object()) {
                 error = at + ": expected a clip of this file with its climb, dive and hover clips";
                 return false;
