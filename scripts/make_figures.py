@@ -593,7 +593,7 @@ def clips():
     return {
         "aliases": {
             "GotHit": "Hit", "Hitimpact": "Hit", "Attack": "Punch",
-            "TurnRight": "Turn", "TurnLeft": "Turn",
+            "TurnRight": "Run", "TurnLeft": "Run",
             **{"Attack%d" % i: "Magic" for i in range(1, 13)},
         },
         # Flight is one state; how he moves in it picks the pose.

@@ -292,6 +292,9 @@ public:
     bool dragging_ = false;
     Vec3 dragFrom_{};
     double lastOrbit_ = -1e9, lastTime_ = -1;
+    // When the stick was last pushed, and since when the hero has run away from the rig (< 0:
+    // he is not).
+    double lastPush_ = -1e9, awaySince_ = -1;
 };
 
 // Lamp and Tree are the city's street lamps and trees: drawn with the city's dressing, standing

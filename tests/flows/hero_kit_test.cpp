@@ -184,6 +184,61 @@ TEST_F(HeroKit, TheStickSteersRelativeToTheCameraAndBackTurnsTheHeroRound) {
     EXPECT_GT(cross(before, facing()).y, 0.3f) << "turned right while running";
 }
 
+// The view holds still while he runs across it: the stick held to a side or a diagonal, from a
+// stand or from a run, takes him to that side of the screen, a slab 3.5 m over within 4 s, on a
+// straight line, with the camera's heading where it was. Let go, the camera comes round behind.
+TEST_F(HeroKit, AStickHeldAcrossTheViewRunsHimThatWayWhileTheViewHoldsStill) {
+    struct Case {
+        const char* name;
+        float h, v;
+        bool running;
+    };
+    const float d = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"right, standing", 1, 0, false},        {"left, standing", -1, 0, false},
+        {"right, running", 1, 0, true},          {"left, running", -1, 0, true},
+        {"forward right, standing", d, d, false}, {"forward left, running", -d, d, true},
+        {"back right, running", d, -d, true},    {"back left, standing", -d, -d, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("Level1");
+        GameObject* cam = scene::findByPath("/Hero/MainCamera");
+        ASSERT_NE(cam, nullptr);
+        auto heading = [&] {
+            Vec3 f = cam->transform().forward();
+            f.y = 0;
+            return f.normalized();
+        };
+        if (c.running) {
+            stick(0, 1);
+            engine.runFor(1);
+            ASSERT_TRUE(hero->getComponent<Animator>()->getBool(params::Run));
+        }
+        const Vec3 ahead = heading();
+        const Vec3 right = cross(Vec3::up(), ahead).normalized();
+        const Vec3 wanted = (right * c.h + ahead * c.v).normalized();
+        const Vec3 start = hero->transform().position();
+        stick(c.h, c.v);
+        float turned = 0;  // the camera's largest swing, in degrees
+        Vec3 lastSecond = start;
+        int frames = 0;
+        const bool reached = until([&] {
+            turned = std::max(turned, std::acos(std::min(1.0f, dot(heading(), ahead))) * kRadToDeg);
+            if (++frames == 20) lastSecond = hero->transform().position();
+            return dot(hero->transform().position() - start, right) * std::copysign(1.0f, c.h) >= 3.5f;
+        }, 4);
+        EXPECT_TRUE(reached) << "got " << dot(hero->transform().position() - start, right) << " m across";
+        EXPECT_LT(turned, 5.0f) << "the view held still";
+        engine.runFor(0.5f);
+        const Vec3 run = hero->transform().position() - lastSecond;
+        EXPECT_GT(dot(run.normalized(), wanted), 0.97f) << "on a straight line the stick's way on screen";
+        stick(0, 0);
+        engine.runFor(3.5f);
+        EXPECT_GT(dot(heading(), facing()), 0.98f) << "let go, the view comes round behind him";
+    }
+}
+
 // Heavy blows: a full rage bar lets each blow land heavy on top of the ordinary one.
 TEST_F(HeroKit, ARagingBlowAlsoLandsHeavyAndCostsTheGiantPlayerHitMore) {
     load("Level5");

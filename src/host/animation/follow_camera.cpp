@@ -1,10 +1,14 @@
 // The follow camera: the rig that rides behind the hero. It looks along its own heading over a
 // point above him, standing a little to his right so that he is framed left of centre and what
 // is ahead of him stays in view. The player turns it round him by dragging on empty screen
-// (either mouse button) or with the right stick; left alone for a moment it eases back behind
-// him, unless he is running at it, when it holds and backs away before him instead of swinging
-// round (which would turn his "back" into "forward"). Something solid between the rig and the
-// hero pulls it in at once; it eases out again once the way is clear.
+// (either mouse button) or with the right stick.
+//
+// The stick steers him as this rig sees it, so the rig must not chase his facing while the stick
+// is pushed across the view: were it to swing round behind him, "right" would turn with it and
+// he would run circles. It holds its heading while he runs across the view or at it, and comes
+// round behind him only once he has run away from it for a while, or the stick has been let go
+// for a moment, smoothly and at a bounded rate. Something solid between the rig and the hero
+// pulls it in at once; it eases out again once the way is clear.
 //
 // It runs after every behaviour of the frame has moved things, on real time, so that it keeps
 // moving smoothly in slow motion.
@@ -31,8 +35,17 @@ constexpr const char* kLookVertical = "LookVertical";
 // The rig stops this far short of what it would otherwise sit inside.
 constexpr float kClearance = 0.25f;
 constexpr float kProbeRadius = 0.25f;
-// Beyond this angle between the hero's facing and the rig's heading it does not recentre.
-constexpr float kRecentreLimit = 120.0f;
+// A hero heading within this angle of the rig's own heading is running away from it.
+constexpr float kAwayCone = 35.0f;
+// How long he runs away before the rig starts to come round behind him.
+constexpr float kAwayAfter = 0.6f;
+// The fastest the rig swings round behind him: after the stick is let go, and while he runs
+// away (gently then, so that a stick held a little off forward bends his run into a wide arc
+// at most).
+constexpr float kRestRecentreRate = 120.0f;
+constexpr float kAwayRecentreRate = 25.0f;
+// A stick pushed less than this is at rest (as the steering reads it).
+constexpr float kStickDeadZone = 0.15f;
 constexpr float kMinPitch = -5.0f, kMaxPitch = 60.0f;
 
 float headingDelta(float a, float b) {
@@ -88,22 +101,29 @@ private:
             rig.distance_ = rig.distance;
         }
         orbit(world, rig, now, dt);
-        if (now - rig.lastOrbit_ > rig.recentreAfter) {
-            const float d = headingDelta(rig.yaw_, heroYaw);
-            if (mayRecentre(d)) rig.yaw_ += d * eased(rig.ease, dt);
-            rig.pitch_ += (rig.pitch - rig.pitch_) * eased(rig.ease, dt);
-        }
+        recentre(rig, now, dt, heroYaw);
         place(rig, target, dt);
     }
 
-    // Swinging round behind a hero who is running at the camera would turn the player's "back"
-    // into "forward" under his thumb: while the stick is pulled back, or he runs well across
-    // the view, the rig holds its heading. A hero left standing is recentred whatever the angle.
-    static bool mayRecentre(float delta) {
+    // Comes round behind the hero when the player wants it there: the stick let go for a
+    // moment, or pushed so that he runs away from the rig for a while. Across the view or
+    // towards it, the rig holds still.
+    static void recentre(FollowCamera& rig, double now, float dt, float heroYaw) {
         const float h = input::axis(inputs::Horizontal), v = input::axis(inputs::Vertical);
-        if (v < 0) return false;
-        if (h == 0 && v == 0) return true;
-        return std::fabs(delta) < kRecentreLimit;
+        const bool pushed = std::isfinite(h) && std::isfinite(v) && std::hypot(h, v) > kStickDeadZone;
+        if (pushed) rig.lastPush_ = now;
+        const float d = headingDelta(rig.yaw_, heroYaw);
+        const bool away = pushed && std::fabs(d) < kAwayCone;
+        if (!away) rig.awaySince_ = -1;
+        else if (rig.awaySince_ < 0) rig.awaySince_ = now;
+        if (now - rig.lastOrbit_ <= rig.recentreAfter) return;
+        float limit = 0;
+        if (!pushed && now - rig.lastPush_ > rig.recentreAfter) limit = kRestRecentreRate;
+        else if (away && now - rig.awaySince_ > kAwayAfter) limit = kAwayRecentreRate;
+        if (limit <= 0) return;
+        const float step = d * eased(rig.ease, dt);
+        rig.yaw_ += std::clamp(step, -limit * dt, limit * dt);
+        rig.pitch_ += (rig.pitch - rig.pitch_) * eased(rig.ease, dt);
     }
 
     // The player's own turns: a drag that began on empty screen, or the right stick.
