@@ -802,7 +802,8 @@ def human():
     dust = [obj("Dust%d" % i, [comp("ParticleEffect", duration=0.6, color=[0.7, 0.65, 0.55, 1])],
                 position=[0, 0.1, 0]) for i in (1, 2, 3)]
     main_cam = obj("MainCamera", [comp("Camera", depth=0, fieldOfView=60), comp("PostProcessProfile"),
-                                  comp("FollowCamera", distance=6.5, height=1.8, side=0.9, pitch=14)],
+                                  comp("FollowCamera", distance=6.5, height=1.8, side=0.9, pitch=14,
+                                                       holdsAcross=False)],
                    position=[0.9, 3.4, -6.3], rotation=[14, 0, 0])
     return obj("Hero", [
         comp("CharacterController", radius=0.4, height=1.8, center=[0, 0.9, 0]),

@@ -2,10 +2,7 @@
 
 namespace sc::enemies {
 
-void switchHitVolume(const Ref<GameObject>& volume, bool on) {
-    if (!volume) return;
-    if (auto* collider = volume->getComponent<Collider>()) collider->setEnabled(on);
-}
+void switchHitVolume(const Ref<GameObject>& volume, bool on) { physics::switchHitVolume(volume.get(), on); }
 
 GameObject* fireBullet(ParticleEffect* flash, Light* light, const TemplateRef& bullet,
                        GameObject* muzzle, float launchForce) {

@@ -283,6 +283,10 @@ public:
     float orbitSpeed = 0.3f;     // degrees per screen pixel of drag
     float stickSpeed = 150.0f;   // degrees per second at full right stick
     float recentreAfter = 1.5f;  // seconds without orbiting before it eases back behind
+    // Holds its heading while the character runs across the view (one whose stick runs it
+    // where it points); off, it follows the character's facing round (one that walks only
+    // where it faces).
+    bool holdsAcross = true;
 
     void onLiveChanged(bool live) override;
 

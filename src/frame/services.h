@@ -80,6 +80,10 @@ LayerMask layerMask(std::initializer_list<std::string_view> names);
 // The number behind a layer name, or -1.
 int layerNumber(std::string_view name);
 const std::string& layerName(int number);
+// Switches a hit volume's collider on or off. A blow counts per swing: switched on while it is
+// already on (a swing thrown again before the last one put it away), it starts its touches
+// anew, so that whatever it already overlaps is struck once more by the new swing.
+void switchHitVolume(GameObject* volume, bool on);
 }  // namespace physics
 
 namespace input {

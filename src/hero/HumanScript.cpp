@@ -4,10 +4,7 @@ namespace sc {
 
 namespace {
 
-void setColliderEnabled(const Ref<GameObject>& volume, bool on) {
-    if (!volume) return;
-    if (auto* c = volume->getComponent<Collider>()) c->setEnabled(on);
-}
+void setColliderEnabled(const Ref<GameObject>& volume, bool on) { physics::switchHitVolume(volume.get(), on); }
 
 void playEffect(const Ref<ParticleEffect>& p) {
     if (p) p->play();
@@ -72,6 +69,20 @@ void HumanScript::physicsStep() {
     if (!anim) return;
     anim->setFloat(params::Speed, v);
     anim->setFloat(params::SpeedN, v);
+    // A swing cut short (a blow taken, a fall) never reaches its "off": its volumes are put
+    // away here, and the press waiting for it goes ahead.
+    if (!inSwing()) {
+        if (striking_) {
+            setColliderEnabled(punch, false);
+            setColliderEnabled(kick, false);
+        }
+        striking_ = false;
+    }
+    if (!queued_.empty() && !striking_) {
+        const std::string_view next = queued_;
+        queued_ = {};
+        startSwing(next);
+    }
 }
 
 void HumanScript::triggerEntered(Collider& other) {
@@ -109,12 +120,29 @@ void HumanScript::contactEnds(const Contact& c) {
     invoke(calls::landReady, 0.5f);
 }
 
-void HumanScript::Punch() {
-    if (anim) anim->play(states::Attack);
+void HumanScript::Punch() { swing(states::Attack); }
+
+void HumanScript::Kick() { swing(states::Kick); }
+
+void HumanScript::swing(std::string_view state) {
+    if (!anim) return;
+    if (striking_ && inSwing()) {
+        queued_ = state;
+        return;
+    }
+    startSwing(state);
 }
 
-void HumanScript::Kick() {
-    if (anim) anim->play(states::Kick);
+void HumanScript::startSwing(std::string_view state) {
+    if (!anim) return;
+    anim->play(state);
+    striking_ = true;
+}
+
+bool HumanScript::inSwing() const {
+    if (!anim) return false;
+    const std::string_view now = anim->currentStateName();
+    return now == states::Attack || now == states::Kick;
 }
 
 void HumanScript::Jump() {
@@ -129,9 +157,15 @@ void HumanScript::Force() {
 void HumanScript::landReady() { readytoLand = true; }
 void HumanScript::landReadyN() { readytoLand = false; }
 void HumanScript::CollisionOn() { setColliderEnabled(punch, true); }
-void HumanScript::CollisionOff() { setColliderEnabled(punch, false); }
+void HumanScript::CollisionOff() {
+    setColliderEnabled(punch, false);
+    striking_ = false;
+}
 void HumanScript::CollisionOnK() { setColliderEnabled(kick, true); }
-void HumanScript::CollisionOffK() { setColliderEnabled(kick, false); }
+void HumanScript::CollisionOffK() {
+    setColliderEnabled(kick, false);
+    striking_ = false;
+}
 
 SC_BEHAVIOUR(HumanScript);
 

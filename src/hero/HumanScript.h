@@ -65,6 +65,13 @@ public:
 
 private:
     static bool onGround(const Contact& c);
+    // A swing runs until its blow is thrown; a press before that waits for it, since playing
+    // the swing again there would cut it short before it lands.
+    void swing(std::string_view state);
+    void startSwing(std::string_view state);
+    bool inSwing() const;
+    bool striking_ = false;       // a swing whose volume is not yet put away
+    std::string_view queued_;     // the swing pressed for while one was striking, or empty
 };
 
 }  // namespace sc

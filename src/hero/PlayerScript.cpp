@@ -20,10 +20,7 @@ void setShown(const Ref<GameObject>& o, bool shown) {
     if (o) o->setActive(shown);
 }
 
-void setColliderEnabled(const Ref<GameObject>& volume, bool on) {
-    if (!volume) return;
-    if (auto* c = volume->getComponent<Collider>()) c->setEnabled(on);
-}
+void setColliderEnabled(const Ref<GameObject>& volume, bool on) { physics::switchHitVolume(volume.get(), on); }
 
 void playEffect(const Ref<ParticleEffect>& p) {
     if (p) p->play();
@@ -196,7 +193,14 @@ void PlayerScript::everyFrame() {
     }
 }
 
-void PlayerScript::afterFrame() { joystickToAnimation(); }
+void PlayerScript::afterFrame() {
+    joystickToAnimation();
+    // A swing cut short (a blow taken, a fall) never reaches its "off": the volume it switched
+    // on is put away once the hero has left the swing, or it would strike whoever he ran into.
+    const std::string_view now = anim ? anim->currentStateName() : std::string_view();
+    if (punchOut_ && now != "Punch") CollisionOff();
+    if (kickOut_ && now != states::Kick) CollisionOffK();
+}
 
 void PlayerScript::idleDance() {
     if (currentState == DiraAnimationStates::Idle) {
@@ -296,10 +300,22 @@ void PlayerScript::Kick() {
     if (anim) anim->setTrigger(params::Kick);
 }
 
-void PlayerScript::CollisionOn() { setColliderEnabled(punch, true); }
-void PlayerScript::CollisionOff() { setColliderEnabled(punch, false); }
-void PlayerScript::CollisionOnK() { setColliderEnabled(kick, true); }
-void PlayerScript::CollisionOffK() { setColliderEnabled(kick, false); }
+void PlayerScript::CollisionOn() {
+    setColliderEnabled(punch, true);
+    punchOut_ = true;
+}
+void PlayerScript::CollisionOff() {
+    setColliderEnabled(punch, false);
+    punchOut_ = false;
+}
+void PlayerScript::CollisionOnK() {
+    setColliderEnabled(kick, true);
+    kickOut_ = true;
+}
+void PlayerScript::CollisionOffK() {
+    setColliderEnabled(kick, false);
+    kickOut_ = false;
+}
 
 // ------------------------------------------------------------------------------ being hit
 

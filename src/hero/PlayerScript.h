@@ -134,6 +134,8 @@ private:
 
     // The punch and kick buttons were hidden by a jump and wait for the landing.
     bool meleeHidden_ = false;
+    // A swing's volume switched on by its animation and not yet put away.
+    bool punchOut_ = false, kickOut_ = false;
 };
 
 }  // namespace sc

@@ -6,10 +6,7 @@ namespace sc {
 
 namespace {
 
-void setColliderEnabled(const Ref<GameObject>& volume, bool on) {
-    if (!volume) return;
-    if (auto* c = volume->getComponent<Collider>()) c->setEnabled(on);
-}
+void setColliderEnabled(const Ref<GameObject>& volume, bool on) { physics::switchHitVolume(volume.get(), on); }
 
 void setShown(const Ref<GameObject>& o, bool shown) {
     if (o) o->setActive(shown);
@@ -42,20 +39,33 @@ void RageMeter::firstFrame() {
 // While the rage lasts the bar runs down, so the player sees how long is left.
 void RageMeter::everyFrame() {
     if (raging && duration > 0) setLevel(rage - kFull * time::deltaTime() / duration);
+    // A swing cut short never reaches its "off": its heavy volume is put away once the hero
+    // has left the swing.
+    auto* anim = getComponent<Animator>();
+    const std::string_view now = anim ? anim->currentStateName() : std::string_view();
+    if (punchOut_ && now != "Punch") CollisionOff();
+    if (kickOut_ && now != states::Kick) CollisionOffK();
 }
 
-void RageMeter::CollisionOn() { blowThrown(heavyPunch); }
-void RageMeter::CollisionOnK() { blowThrown(heavyKick); }
-void RageMeter::CollisionOff() { setColliderEnabled(heavyPunch, false); }
-void RageMeter::CollisionOffK() { setColliderEnabled(heavyKick, false); }
+void RageMeter::CollisionOn() { punchOut_ = blowThrown(heavyPunch); }
+void RageMeter::CollisionOnK() { kickOut_ = blowThrown(heavyKick); }
+void RageMeter::CollisionOff() {
+    setColliderEnabled(heavyPunch, false);
+    punchOut_ = false;
+}
+void RageMeter::CollisionOffK() {
+    setColliderEnabled(heavyKick, false);
+    kickOut_ = false;
+}
 
-void RageMeter::blowThrown(const Ref<GameObject>& heavy) {
+bool RageMeter::blowThrown(const Ref<GameObject>& heavy) {
     if (raging) {
         setColliderEnabled(heavy, true);
-        return;
+        return true;
     }
     setLevel(rage + perBlow);
     if (rage >= kFull) setShown(rageButton, true);
+    return false;
 }
 
 void RageMeter::Rage() {

@@ -40,7 +40,9 @@ public:
 
 private:
     void setLevel(float value);
-    void blowThrown(const Ref<GameObject>& heavy);
+    bool blowThrown(const Ref<GameObject>& heavy);  // whether it switched the heavy volume on
+    // A heavy volume switched on by a swing and not yet put away.
+    bool punchOut_ = false, kickOut_ = false;
 };
 
 }  // namespace sc

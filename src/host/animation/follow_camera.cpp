@@ -44,6 +44,9 @@ constexpr float kAwayAfter = 0.6f;
 // at most).
 constexpr float kRestRecentreRate = 120.0f;
 constexpr float kAwayRecentreRate = 25.0f;
+// Beyond this angle between a chased character's facing and the rig's heading it does not
+// follow.
+constexpr float kChaseLimit = 120.0f;
 // A stick pushed less than this is at rest (as the steering reads it).
 constexpr float kStickDeadZone = 0.15f;
 constexpr float kMinPitch = -5.0f, kMaxPitch = 60.0f;
@@ -117,12 +120,25 @@ private:
         if (!away) rig.awaySince_ = -1;
         else if (rig.awaySince_ < 0) rig.awaySince_ = now;
         if (now - rig.lastOrbit_ <= rig.recentreAfter) return;
+        if (!rig.holdsAcross) return chase(rig, dt, d);
         float limit = 0;
         if (!pushed && now - rig.lastPush_ > rig.recentreAfter) limit = kRestRecentreRate;
         else if (away && now - rig.awaySince_ > kAwayAfter) limit = kAwayRecentreRate;
         if (limit <= 0) return;
         const float step = d * eased(rig.ease, dt);
         rig.yaw_ += std::clamp(step, -limit * dt, limit * dt);
+        rig.pitch_ += (rig.pitch - rig.pitch_) * eased(rig.ease, dt);
+    }
+
+    // A character whose sideways push only turns it (the human form walks where it faces, at
+    // the pace of the stick's forward push) could never cross a view that held still: the rig
+    // follows its facing instead, except while the stick is pulled back (it walks backwards
+    // then) or it has turned well across the view.
+    static void chase(FollowCamera& rig, float dt, float delta) {
+        const float h = input::axis(inputs::Horizontal), v = input::axis(inputs::Vertical);
+        if (v < 0) return;
+        if ((h != 0 || v != 0) && std::fabs(delta) >= kChaseLimit) return;
+        rig.yaw_ += delta * eased(rig.ease, dt);
         rig.pitch_ += (rig.pitch - rig.pitch_) * eased(rig.ease, dt);
     }
 

@@ -51,6 +51,17 @@ std::shared_ptr<LoadOperation> loadInBackground(std::string_view name) { return 
 const std::string& activeName() { return world().sceneName; }
 }  // namespace scene
 
+namespace physics {
+void switchHitVolume(GameObject* volume, bool on) {
+    if (!volume) return;
+    auto* c = volume->getComponent<Collider>();
+    if (!c) return;
+    // Off and on again ends its touches at once, so the next step enters them anew.
+    if (on && c->enabled()) c->setEnabled(false);
+    c->setEnabled(on);
+}
+}  // namespace physics
+
 namespace input {
 bool keyHeld(std::string_view key) { return engine().input().keyHeld(key); }
 float axis(std::string_view name) { return engine().input().axis(name); }

@@ -344,6 +344,7 @@ const std::map<std::string, KindInfo, std::less<>>& builtinKinds() {
             k.settings["orbitSpeed"] = member(&FollowCamera::orbitSpeed);
             k.settings["stickSpeed"] = member(&FollowCamera::stickSpeed);
             k.settings["recentreAfter"] = member(&FollowCamera::recentreAfter);
+            k.settings["holdsAcross"] = member(&FollowCamera::holdsAcross);
             m["FollowCamera"] = std::move(k);
         }
         {
