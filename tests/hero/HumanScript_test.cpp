@@ -229,7 +229,13 @@ TEST(HumanMethods, AttacksAndVolumesByName) {
     });
     s.human->callMethod("Punch");
     EXPECT_EQ(s.anim->currentState(), "Attack");
+    // A kick pressed in the punch's wind-up does not cut it: it follows once the punch is out.
     s.human->callMethod("Kick");
+    EXPECT_EQ(s.anim->currentState(), "Attack");
+    s.engine.frame();
+    EXPECT_EQ(s.anim->currentState(), "Attack");
+    s.human->callMethod("CollisionOff");
+    s.engine.frames(3);
     EXPECT_EQ(s.anim->currentState(), "Kick");
     EXPECT_FALSE(s.anim->triggerSet("Punch"));
 

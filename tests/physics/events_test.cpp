@@ -80,6 +80,15 @@ TEST_F(Events, SwitchedOffTriggerIsSilentAndSwitchingItOnEntersOnce) {
     steps(1);
     EXPECT_EQ(e->events.back(), "enter Fist");
     EXPECT_EQ(e->count("enter Fist"), 2);
+
+    // A swing thrown again while its volume is still on strikes anew; plain steps do not.
+    physics::switchHitVolume(fist, true);
+    steps(3);
+    EXPECT_EQ(e->count("enter Fist"), 3);
+    physics::switchHitVolume(fist, false);
+    steps(1);
+    EXPECT_EQ(e->count("enter Fist"), 3);
+    EXPECT_FALSE(volume->enabled());
 }
 
 TEST_F(Events, SwitchingOffAColliderEndsItsPairsWithoutEvents) {
