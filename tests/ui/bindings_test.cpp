@@ -3,10 +3,13 @@
 // are kept.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "frame/frame.h"
 #include "frame/services.h"
 #include "host/engine/engine.h"
 #include "host/stores/stores.h"
@@ -218,4 +221,85 @@ TEST(Bindings, TheMagicKeysChooseEverySetAndFireEachOfItsAttacks) {
             EXPECT_EQ(hero->getComponent<sc::Animator>()->currentState(), "Attack" + std::to_string(attack));
         }
     }
+}
+
+// A tap shorter than a frame (down and up between two frames, as a quick finger or a script
+// gives it) still acts: the key stays held for the frame that reads it, and is let go after.
+TEST(Bindings, AKeyTappedWithinOneFrameStillActs) {
+    struct Case {
+        const char* key;
+        const char* what;
+    } cases[] = {{"Escape", "pause"}, {"p", "pause"}, {"j", "punch"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        DataDir data;
+        auto e = start("Level1", data.path);
+        e->input().setKey(c.key, true);
+        e->input().setKey(c.key, false);
+        e->frame();
+        if (std::string(c.what) == "pause") {
+            EXPECT_TRUE(shown(*e, "/Canvas/PauseMenu"));
+            EXPECT_EQ(e->world().timeScale(), 0.0f);
+        } else {
+            e->frames(3);
+            EXPECT_EQ(e->world().findWithTag("Player")->getComponent<sc::Animator>()->currentState(), "Punch");
+        }
+        EXPECT_FALSE(e->input().rawKeyHeld(c.key)) << "let go once a frame has read it";
+        // A key held across frames is let go when it is let go.
+        e->input().setKey(c.key, true);
+        e->frame();
+        e->input().setKey(c.key, false);
+        EXPECT_FALSE(e->input().rawKeyHeld(c.key));
+    }
+}
+
+// The stick keys play the hero as the stick does, through the bindings the settings change:
+// WASD (or what the player bound instead) and the arrows, each run judged as the camera sees it.
+TEST(Bindings, TheStickKeysRunTheHeroWhereTheyPointOnScreen) {
+    struct Case {
+        std::vector<std::string> keys;
+        float h, v;               // the way on screen
+        const char* rebindRight;  // the key bound to "right" first, or null
+    };
+    const float d = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{"w"}, 0, 1, nullptr},         {{"d"}, 1, 0, nullptr},      {{"left"}, -1, 0, nullptr},
+        {{"down"}, 0, -1, nullptr},     {{"w", "d"}, d, d, nullptr}, {{"up", "a"}, -d, d, nullptr},
+        {{"h"}, 1, 0, "h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.front() + (c.keys.size() > 1 ? "+" + c.keys.back() : ""));
+        DataDir data;
+        auto e = start("Level1", data.path);
+        if (c.rebindRight) Bindings::current()->bind("right", Device::Keyboard, c.rebindRight);
+        auto* hero = e->world().findWithTag("Player");
+        auto* cam = e->world().findByPath("/Hero/MainCamera");
+        ASSERT_TRUE(hero && cam);
+        sc::Vec3 ahead = cam->transform().forward();
+        ahead.y = 0;
+        ahead = ahead.normalized();
+        const sc::Vec3 right = sc::cross(sc::Vec3::up(), ahead).normalized();
+        const sc::Vec3 wanted = (right * c.h + ahead * c.v).normalized();
+        for (const std::string& k : c.keys) e->input().setKey(k, true);
+        e->frames(20);  // turned and under way
+        const sc::Vec3 from = hero->transform().position();
+        e->frames(40);
+        const sc::Vec3 run = hero->transform().position() - from;
+        EXPECT_GT(run.length(), 2.5f) << "he runs";
+        EXPECT_GT(sc::dot(run.normalized(), wanted), 0.97f) << "the way the keys point on screen";
+        for (const std::string& k : c.keys) e->input().setKey(k, false);
+        e->frames(20);
+        EXPECT_EQ(e->input().axis("Horizontal"), 0.0f) << "let go, the stick is at rest";
+        EXPECT_EQ(e->input().axis("Vertical"), 0.0f);
+        const sc::Vec3 stopped = hero->transform().position();
+        e->frames(20);
+        EXPECT_LT(sc::distance(hero->transform().position(), stopped), 0.05f) << "and he stands";
+    }
+    // The letter given to another action no longer steers.
+    DataDir data;
+    auto e = start("Level1", data.path);
+    Bindings::current()->bind("right", Device::Keyboard, "h");
+    e->input().setKey("d", true);
+    e->frames(5);
+    EXPECT_EQ(e->input().axis("Horizontal"), 0.0f);
 }

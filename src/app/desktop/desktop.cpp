@@ -208,7 +208,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
                 --frame;
                 continue;
             }
-            // The touch stick while it is held, else a pushed controller stick, else the keys.
+            // The touch stick while it is held, else a pushed controller stick (the stick keys are
+            // the game's bindings, read inside the frame).
             if (stick.held || !controllers.applyMovement(input)) stick.apply(input);
             controllers.applyLook(input);
 

@@ -29,18 +29,6 @@ float storedFloat(host::JsonStore& prefs, const char* key, float fallback) {
 
 // ------------------------------------------------------------------------------------ Stick
 
-void Stick::key(const std::string& name, bool on) {
-    auto bound = [&](const char* action, const char* arrow) {
-        if (name == arrow) return true;
-        auto* b = host::Bindings::current();
-        return b && name == b->binding(action, host::Device::Keyboard);
-    };
-    if (bound("left", "left")) left = on;
-    if (bound("right", "right")) right = on;
-    if (bound("forward", "up")) up = on;
-    if (bound("backward", "down")) down = on;
-}
-
 void Stick::place(const host::StickPlace& at) {
     radius = at.radius;
     centre = at.centre;
@@ -54,16 +42,10 @@ void Stick::move(Vec3 p) {
 }
 
 void Stick::apply(host::InputState& in) {
-    const bool keys = left || right || up || down;
-    if (!held && !keys && !steering) return;
-    steering = held || keys;
-    if (held) {
-        in.setAxis("Horizontal", knob.x);
-        in.setAxis("Vertical", knob.y);
-        return;
-    }
-    in.setAxis("Horizontal", static_cast<float>(right - left));
-    in.setAxis("Vertical", static_cast<float>(up - down));
+    if (!held && !steering) return;
+    steering = held;
+    in.setAxis("Horizontal", held ? knob.x : 0.0f);
+    in.setAxis("Vertical", held ? knob.y : 0.0f);
 }
 
 // ------------------------------------------------------------------------------------ Events
@@ -134,8 +116,8 @@ void Events::key(const SDL_KeyboardEvent& k, bool down) {
             return;
         }
     }
+    // The stick keys too: the game's bindings turn them into the stick, as for scripted keys.
     input_.setKey(keyName(k.keysym.sym), down);
-    stick.key(keyName(k.keysym.sym), down);
 }
 
 void Events::finger(const SDL_TouchFingerEvent& f, Uint32 type) {

@@ -26,23 +26,20 @@ std::string keyName(SDL_Keycode key);
 bool storedFlag(host::JsonStore& prefs, const char* key, bool fallback);
 float storedFloat(host::JsonStore& prefs, const char* key, float fallback);
 
-// The on-screen joystick: a stick in the bottom-left corner for the mouse and fingers, and the
-// arrows or WASD on the keyboard. The stick wins while it is held.
+// The on-screen joystick: a stick in the bottom-left corner for the mouse and fingers. (The
+// arrows and WASD are the game's own bindings, read with the other keys.)
 struct Stick {
-    bool left = false, right = false, up = false, down = false;
     bool held = false;
     SDL_FingerID finger = -1;  // -1: held by the mouse
     Vec3 centre{}, knob{};
     float radius = 0;
     bool steering = false;
 
-    // The arrows always steer; the letter keys are the player's bindings (WASD at first).
-    void key(const std::string& name, bool on);
     void place(const host::StickPlace& at);
     bool grabs(Vec3 p) const;
     void move(Vec3 p);
-    // Writes the axes only while the stick or its keys are in use (and once more on letting go),
-    // so that scripted input steers the window too.
+    // Writes the axes only while the stick is held (and once more on letting go), so that
+    // scripted input steers the window too.
     void apply(host::InputState& in);
 };
 

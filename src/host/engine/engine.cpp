@@ -107,9 +107,19 @@ float InputState::axis(std::string_view name) const {
 }
 
 void InputState::setKey(std::string_view key, bool held) {
-    keys_[std::string(key)] = held;
-    if (!held)
-        if (auto it = masked_.find(key); it != masked_.end()) masked_.erase(it);
+    std::string name(key);
+    if (held) {
+        if (!rawKeyHeld(key)) fresh_.insert(name);
+        pendingUp_.erase(name);
+        keys_[name] = true;
+        return;
+    }
+    if (fresh_.contains(key)) {
+        pendingUp_.insert(std::move(name));
+        return;
+    }
+    keys_[name] = false;
+    if (auto it = masked_.find(key); it != masked_.end()) masked_.erase(it);
 }
 
 bool InputState::rawKeyHeld(std::string_view key) const {
@@ -127,6 +137,12 @@ void InputState::setPointerButton(int button, bool held) {
 }
 
 void InputState::endFrame() {
+    fresh_.clear();
+    if (!pendingUp_.empty()) {
+        const auto ups = std::move(pendingUp_);
+        pendingUp_.clear();
+        for (const std::string& k : ups) setKey(k, false);
+    }
     for (int i = 0; i < 3; ++i) wasHeld_[i] = held_[i];
     zoom_ = 0;
 }

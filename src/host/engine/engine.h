@@ -130,6 +130,8 @@ public:
     // Every axis and key the front end has set, for recordings.
     const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
     const std::map<std::string, bool, std::less<>>& keys() const { return keys_; }
+    // A key let go in the same frame it went down stays held until a frame has read it, so
+    // that a tap shorter than a frame still acts.
     void setKey(std::string_view key, bool held);
     // What behaviours see: the key held and not masked, or held through an alias.
     bool keyHeld(std::string_view key) const;
@@ -163,6 +165,8 @@ public:
 private:
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, bool, std::less<>> keys_;
+    std::set<std::string, std::less<>> fresh_;        // went down since the last frame ended
+    std::set<std::string, std::less<>> pendingUp_;    // let go before a frame read them
     std::set<std::string, std::less<>> masked_;
     std::map<std::string, bool, std::less<>> aliases_;
     Vec3 pointer_{};

@@ -4,6 +4,7 @@
 
 #include "frame/components.h"
 #include "frame/services.h"
+#include "frame/vocabulary.h"
 #include "host/engine/engine.h"
 #include "host/core/world.h"
 #include "host/stores/stores.h"
@@ -138,6 +139,21 @@ void Bindings::capture(std::string_view action, Device device) {
     captureDevice_ = device;
 }
 
+// The keyboard's stick, for the window's keys and scripted ones alike: the arrows always, and
+// the letters bound to the four directions (WASD at first). It writes the axes only while one
+// of them is held, and once more on letting go, so that the touch stick, a controller and
+// scripts steer the rest of the time.
+void Bindings::steerByKeys(InputState& in) {
+    auto pushed = [&](const char* action, const char* arrow) { return in.rawKeyHeld(arrow) || held(action); };
+    const bool left = pushed("left", "left"), right = pushed("right", "right");
+    const bool up = pushed("forward", "up"), down = pushed("backward", "down");
+    const bool any = left || right || up || down;
+    if (!any && !keySteering_) return;
+    keySteering_ = any;
+    in.setAxis(sc::inputs::Horizontal, static_cast<float>(right - left));
+    in.setAxis(sc::inputs::Vertical, static_cast<float>(up - down));
+}
+
 bool Bindings::held(std::string_view action) const {
     auto* e = Engine::currentOrNull();
     if (!e) return false;
@@ -239,6 +255,7 @@ void Bindings::deliverInput(World& world) {
         if (was_ != in.keys()) was_ = in.keys();
         return;
     }
+    steerByKeys(in);
     for (auto& a : actions()) {
         const bool now = held(a.id), before = heldBefore(a);
         if (now && !before) press(world, a);

@@ -20,6 +20,7 @@
 namespace sc::host {
 
 class JsonStore;
+class InputState;
 
 enum class Device { Keyboard, Pad };
 
@@ -65,6 +66,8 @@ private:
     void press(World& world, const Action& action);
     void release(World& world, const Action& action);
     GameObject* pressable(World& world, const Action& action) const;
+    void steerByKeys(InputState& in);
+    bool keySteering_ = false;  // the stick keys wrote the axes last frame
     std::map<std::string, bool, std::less<>> was_;  // raw keys as they stood last frame
     std::map<std::string, ObjectId, std::less<>> pressed_;  // actions holding a control down
     mutable std::set<std::string, std::less<>> told_;  // stored bindings found unusable, said once
