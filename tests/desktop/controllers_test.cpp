@@ -81,6 +81,7 @@ TEST_F(VirtualPad, ButtonsAndTriggersArePadKeysAndPullingOutLetsGo) {
     auto& in = engine.input();
     EXPECT_TRUE(in.rawKeyHeld("pad_start"));
     EXPECT_TRUE(in.rawKeyHeld("pad_righttrigger"));
+    engine.frame();  // a press is let go only once a frame has read it
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
     pump();
     EXPECT_FALSE(in.rawKeyHeld("pad_start"));
