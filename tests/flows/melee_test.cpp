@@ -9,7 +9,7 @@
 #include "enemies/EnemyScript.h"
 #include "frame/frame.h"
 #include "host/animation/animation.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 
 using namespace sc;
 
