@@ -67,11 +67,28 @@ if(SC_WEB_THREADS)
   sc_web_variant(spinnercity-mt ON)
 endif()
 
-# The page around the canvas, its manifest, service worker and icons.
+# The page around the canvas, its manifest and icons (scripts/make_icons.py draws them), and the
+# service worker that keeps every one of these files for offline play.
 file(GLOB SC_WEB_PAGE CONFIGURE_DEPENDS src/app/web/page/*)
+set(SC_WEB_ICONS "${CMAKE_SOURCE_DIR}/data/icons/256x256/apps/org.spinnercity.SpinnerCity.png"
+  "${CMAKE_SOURCE_DIR}/data/icons/512x512/apps/org.spinnercity.SpinnerCity.png"
+  "${CMAKE_SOURCE_DIR}/data/icons/scalable/apps/org.spinnercity.SpinnerCity.svg")
+set(SC_WEB_FILES index.html shell.js manifest.webmanifest icons/icon-256.png icons/icon-512.png icons/icon.svg
+  spinnercity.js spinnercity.wasm spinnercity.data)
+set(SC_WEB_GAMES spinnercity)
+if(SC_WEB_THREADS)
+  list(APPEND SC_WEB_FILES spinnercity-mt.js spinnercity-mt.wasm spinnercity-mt.data spinnercity-mt.worker.js)
+  list(APPEND SC_WEB_GAMES spinnercity-mt)
+endif()
+string(REPLACE ";" "," SC_WEB_FILES_ARG "${SC_WEB_FILES}")
 add_custom_target(spinnercity_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${SC_WEB_SITE}/icons"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SC_WEB_PAGE} "${SC_WEB_SITE}"
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/data/icons/256x256/apps/org.spinnercity.SpinnerCity.png" "${SC_WEB_SITE}/icons/icon-256.png"
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/data/icons/512x512/apps/org.spinnercity.SpinnerCity.png" "${SC_WEB_SITE}/icons/icon-512.png"
-  DEPENDS ${SC_WEB_PAGE} VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/icons/256x256/apps/org.spinnercity.SpinnerCity.png "${SC_WEB_SITE}/icons/icon-256.png"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/icons/512x512/apps/org.spinnercity.SpinnerCity.png "${SC_WEB_SITE}/icons/icon-512.png"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/icons/scalable/apps/org.spinnercity.SpinnerCity.svg "${SC_WEB_SITE}/icons/icon.svg"
+  COMMAND ${CMAKE_COMMAND} -DSITE=${SC_WEB_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/app/web/sw.js.in
+    "-DFILES=${SC_WEB_FILES_ARG}" -P ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
+  DEPENDS ${SC_WEB_PAGE} ${SC_WEB_ICONS} src/app/web/sw.js.in cmake/web_sw.cmake VERBATIM)
+# The worker's version hashes the games: it is written once they are linked.
+add_dependencies(spinnercity_page ${SC_WEB_GAMES})

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include "app/desktop/events.h"
 #include "app/desktop/mixer.h"
 #include "app/web/web.h"
+#include "frame/components.h"
 #include "frame/services.h"
 #include "frame/vocabulary.h"
 #include "host/engine/engine.h"
@@ -44,6 +46,13 @@ struct Page {
     double last = 0;
     bool wasAway = false;
     std::string lastScene;
+    // How long frames take, for the page's benchmark: the game's own work (simulation and the
+    // GL calls) and the time from one animation frame to the next.
+    struct Timing {
+        double work = 0, interval = 0;
+        long frames = 0;
+    } timing;
+    std::vector<std::string> heroStates;  // the hero's animation states as he went through them
 };
 
 Page* gPage = nullptr;
@@ -81,8 +90,9 @@ void frame(void*) {
     const bool showStick = engine.world().findWithTag("Player") != nullptr;
     p.events->beginFrame({w, h, ww, wh, showStick, p.renderer->interstitialShown(engine.world().unscaledTime())});
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
         if (!p.controllers->handle(e, engine.input())) p.events->handle(e);
+    }
     if (p.events->closeAdvert) {
         p.events->closeAdvert = false;
         p.renderer->closeInterstitial();
@@ -105,6 +115,7 @@ void frame(void*) {
 
     const double now = emscripten_get_now();
     const float real = std::min(0.1f, static_cast<float>((now - p.last) / 1000.0));
+    p.timing.interval += now - p.last;
     p.last = now;
     engine.frame(p.fixedFrames ? engine.options().frameTime : std::max(real, 0.001f));
     if (engine.ads().interstitialsShown != p.seenInterstitials) {
@@ -115,6 +126,14 @@ void frame(void*) {
     p.renderer->draw(engine, w, h);
     if (showStick) p.renderer->drawStick(stick.centre, stick.radius, stick.held ? stick.knob : Vec3{}, w, h);
     p.sync.afterFrame(engine);
+    if (auto* hero = engine.world().findWithTag("Player"))
+        if (auto* anim = hero->getComponent<Animator>())
+            if (p.heroStates.empty() || p.heroStates.back() != anim->currentStateName()) {
+                p.heroStates.emplace_back(anim->currentStateName());
+                if (p.heroStates.size() > 20) p.heroStates.erase(p.heroStates.begin());
+            }
+    p.timing.work += emscripten_get_now() - now;
+    ++p.timing.frames;
     if (engine.world().sceneName != p.lastScene) {
         p.lastScene = engine.world().sceneName;
         EM_ASM({ if (Module.scSceneEntered) Module.scSceneEntered(UTF8ToString($0)); }, p.lastScene.c_str());
@@ -182,8 +201,15 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_state() {
     if (auto* hero = engine.world().findWithTag("Player")) {
         const sc::Vec3 at = hero->transform().position();
         j["hero"] = {at.x, at.y, at.z};
+        j["heroStates"] = sc::web::gPage->heroStates;
     }
     if (auto* n = engine.notice(engine.world().unscaledTime())) j["notice"] = n->text;
+    j["notices"] = engine.recorder().notices.size();
+    // The game's latest log lines ("Punch", ...): what a tester wants to see happen.
+    const auto& logs = engine.recorder().logs;
+    j["log"] = std::vector<std::string>(logs.end() - std::min<std::ptrdiff_t>(20, std::ssize(logs)), logs.end());
+    auto& t = sc::web::gPage->timing;
+    j["timing"] = {{"frames", t.frames}, {"workMs", t.work}, {"intervalMs", t.interval}};
     out = j.dump();
     return out.c_str();
 }
