@@ -223,6 +223,17 @@ def main():
         game.frames(2)
         check(game.controls()["width"] == PHONE["width"], "the game is back at the landscape size")
 
+        # Another tab in front hides the page: the game stands still until it is back.
+        other = browser.new_page()
+        page.wait_for("document.hidden", 10, "the page hidden")
+        held = game.state()["frame"]
+        for _ in range(5):
+            other.eval("new Promise(r => setTimeout(() => r(0), 20))")
+        check(game.state()["frame"] == held, "the game stands still while the page is hidden")
+        browser.bring_to_front(page)
+        page.wait_for("!document.hidden", 10, "the page shown again")
+        game.frames(5)
+
         # Offline: the server is gone and the page comes from the service worker's copy.
         page.wait_for("navigator.serviceWorker.controller !== null", 30, "the service worker in control")
         server.terminate()

@@ -92,7 +92,11 @@ class Browser:
     def new_page(self):
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        return Page(self, session)
+        return Page(self, session, target)
+
+    def bring_to_front(self, page):
+        """Shows the page's tab; the others are hidden."""
+        self.call("Target.activateTarget", {"targetId": page.target})
 
     def close(self):
         try:
@@ -109,9 +113,10 @@ class Browser:
 
 
 class Page:
-    def __init__(self, browser, session):
+    def __init__(self, browser, session, target):
         self.browser = browser
         self.session = session
+        self.target = target
         self.console = []
         for domain in ("Page", "Runtime", "Network"):
             self.call(domain + ".enable")
