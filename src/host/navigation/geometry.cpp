@@ -110,11 +110,18 @@ void addShape(NavGeometry& g, const Affine& w, const SolidShape& s) {
         auto at = [&](int r, int c) {
             return w.apply(s.center + Vec3{c * s.cell, (*s.heights)[std::size_t(r) * std::size_t(s.cols) + std::size_t(c)], r * s.cell});
         };
-        for (int r = 0; r + 1 < s.rows; ++r)
-            for (int c = 0; c + 1 < s.cols; ++c) {
-                addUpward(g, at(r, c), at(r + 1, c), at(r + 1, c + 1));
-                addUpward(g, at(r, c), at(r + 1, c + 1), at(r, c + 1));
+        // Each sample placed once, two rows at a time (a crater's rebuild triangulates the whole
+        // ground again on the builder's thread).
+        std::vector<Vec3> near(static_cast<std::size_t>(s.cols)), far(static_cast<std::size_t>(s.cols));
+        for (int c = 0; c < s.cols; ++c) near[std::size_t(c)] = at(0, c);
+        for (int r = 0; r + 1 < s.rows; ++r) {
+            for (int c = 0; c < s.cols; ++c) far[std::size_t(c)] = at(r + 1, c);
+            for (std::size_t c = 0; c + 1 < std::size_t(s.cols); ++c) {
+                addUpward(g, near[c], far[c], far[c + 1]);
+                addUpward(g, near[c], far[c + 1], near[c + 1]);
             }
+            near.swap(far);
+        }
         break;
     }
     }

@@ -291,9 +291,6 @@ bool copyTile(const dtNavMesh& from, int x, int z, dtNavMesh& to) {
 
 std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSettings& s, const NavMeshData* previous) {
     if (g.tris.empty()) return nullptr;
-    // What a scene file could ask of the build is bounded (the checker holds scenes to this):
-    // past it the scene gets no mesh rather than a load that never ends.
-    if (navBuildCells(g, s) > kMaxNavBuildCells) return nullptr;
     const rcConfig cfg = configFor(g, s);
     const TileGrid grid = tileGrid(cfg);
     const int tw = grid.tw, th = grid.th;
@@ -316,12 +313,19 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavGeometry& g, const NavSetting
     const bool carry = previous && previous->mesh && previous->configKey == data->configKey &&
                        previous->tileKeys.size() == static_cast<std::size_t>(tw * th);
 
-    // Each triangle goes to every tile its footprint (with the tile border) touches.
+    // Each triangle goes to every tile its footprint (with the tile border) touches, and the
+    // cells it covers there are counted as `navBuildCells` counts them, in the same pass. What a
+    // scene file could ask of the build is bounded (the checker holds scenes to this): past it
+    // the scene gets no mesh rather than a load that never ends.
     std::vector<std::vector<int>> buckets(static_cast<std::size_t>(tw * th));
-    eachTriangleTile(g, cfg, grid, [&](std::size_t t, int x, int z, double) {
+    double cells = 0;
+    eachTriangleTile(g, cfg, grid, [&](std::size_t t, int x, int z, double c) {
+        cells += c;
+        if (cells > kMaxNavBuildCells) return;
         auto& b = buckets[static_cast<std::size_t>(z * tw + x)];
         b.insert(b.end(), g.tris.begin() + static_cast<long>(t), g.tris.begin() + static_cast<long>(t) + 3);
     });
+    if (cells > kMaxNavBuildCells) return nullptr;
     data->tileKeys.assign(buckets.size(), 0);
     // Tiles are added in the same order either way, so that they take the same places (and
     // polygons the same references) as in a build from nothing.
