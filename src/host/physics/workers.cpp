@@ -125,8 +125,15 @@ bool WorkerPool::worthSharing(std::size_t count, JobSize& size) {
     if (alone < kShareAboveSeconds) return false;
     if (size.sharedPerItem == 0) return true;
     const bool better = size.sharedPerItem <= kSharedAtMost * size.secondsPerItem;
-    if (++size.runs < kTryAgainEvery) return better;
+    if (size.tried) {
+        size.tried = false;
+        const bool same = better == size.sharedWasBetter;
+        size.tryAgainAfter = same ? std::min(2 * std::max(size.tryAgainAfter, kTryAgainEvery), kTryAgainAtMost) : kTryAgainEvery;
+    }
+    if (++size.runs < std::max(size.tryAgainAfter, kTryAgainEvery)) return better;
     size.runs = 0;
+    size.tried = true;
+    size.sharedWasBetter = better;
     return !better;
 }
 

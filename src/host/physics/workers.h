@@ -24,6 +24,9 @@ struct JobSize {
     double secondsPerItem = 0;  // on the calling thread alone, smoothed; 0 until measured
     double sharedPerItem = 0;   // shared out among the threads, smoothed; 0 until measured
     unsigned runs = 0;          // jobs run since the way less taken was last tried again
+    unsigned tryAgainAfter = 0;  // runs between such tries; 0 until the first
+    bool tried = false;         // the last run tried the way less taken
+    bool sharedWasBetter = false;  // the answer before that try
     unsigned unmeasured = 0;    // small jobs run since one was last timed
 };
 
@@ -62,8 +65,10 @@ public:
     // A bigger job is shared out while that takes at most this part of its time on one thread
     // (on a loaded machine the workers may be slow to come, and one thread is then faster)...
     static constexpr double kSharedAtMost = 0.85;
-    // ...and every this many jobs the other way is tried again, as the load changes.
+    // ...and every this many jobs the other way is tried again, as the load changes; each try
+    // that changes nothing doubles the wait for the next, up to the most.
     static constexpr unsigned kTryAgainEvery = 64;
+    static constexpr unsigned kTryAgainAtMost = 2048;
     // A job far too small to share is timed only every this many runs: reading the clock
     // costs a level with a handful of walkers more than the job itself.
     static constexpr unsigned kTimeSmallEvery = 16;
