@@ -297,6 +297,16 @@ void walkWorld(const GameObject& o, const Affine& parent, bool dynamicAbove, con
 
 NavGeometry triangulate(std::vector<PlacedShape>& shapes) {
     NavGeometry g;
+    std::size_t triangles = 0;
+    for (const PlacedShape& p : shapes) {
+        const SolidShape& s = p.shape;
+        if (s.shape == ShapeKind::Heightfield && s.rows > 1 && s.cols > 1)
+            triangles += 2 * std::size_t(s.rows - 1) * std::size_t(s.cols - 1);
+        else if (s.shape == ShapeKind::Mesh) triangles += p.meshVertices.size() / 3;
+        else triangles += 12;
+    }
+    g.verts.reserve(triangles * 9);
+    g.tris.reserve(triangles * 3);
     for (PlacedShape& p : shapes) {
         p.shape.meshVertices = &p.meshVertices;
         p.shape.heights = &p.heights;

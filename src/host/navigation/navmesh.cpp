@@ -265,9 +265,21 @@ std::uint64_t configKeyOf(const rcConfig& cfg, const NavSettings& s, const TileG
 }
 
 // A tile's triangles, corners and all, in the order the build takes them.
+// Two lanes, x and y in one and z in the other, so that the multiplies of a corner do not wait
+// on each other: a crater's rebuild keys every tile of the level.
 std::uint64_t tileKeyOf(const NavGeometry& g, const std::vector<int>& tris) {
+    std::uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
+    for (int v : tris) {
+        std::uint32_t w[3];
+        std::memcpy(w, &g.verts[static_cast<std::size_t>(v) * 3], sizeof w);
+        a = (a ^ (static_cast<std::uint64_t>(w[0]) | static_cast<std::uint64_t>(w[1]) << 32)) * 0xff51afd7ed558ccdull;
+        a ^= a >> 32;
+        b = (b ^ w[2]) * 0xc4ceb9fe1a85ec53ull;
+        b ^= b >> 32;
+    }
     Key k;
-    for (int v : tris) k.add(&g.verts[static_cast<std::size_t>(v) * 3], 3 * sizeof(float));
+    k.add(a);
+    k.add(b);
     k.add(tris.size());
     return k.h | 1;
 }
