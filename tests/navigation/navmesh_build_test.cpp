@@ -212,6 +212,20 @@ TEST(BakedNavMeshes, AShippedLevelLoadsWithItsBakedMesh) {
     ASSERT_NE(nav->mesh(), nullptr);
     EXPECT_GT(nav->mesh()->tiles, 0);
     EXPECT_EQ(nav->mesh()->tilesBuilt, 0) << "read, not built";
+    // Baked with the keys of its tiles' triangles that the first crater's rebuild compares with.
+    const std::string dir = engine.content().dir();
+    std::string text, why;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(host::readRegularFile(dir + "/scenes/Level1.json", text, why, host::kMaxContentFileBytes)) << why;
+    const auto scene = host::parseJson(text, "Level1", problems);
+    ASSERT_TRUE(scene);
+    const nlohmann::json& json = *scene;
+    const host::NavSettings settings = host::readNavSettings(json, dir);
+    const auto built = host::buildNavMesh(host::gatherGeometry(json, settings), settings);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(nav->mesh()->tileKeys, built->tileKeys)
+        << "baked before the keys changed: run `spinnercity --bake-navigation` and commit content/navmesh";
+    EXPECT_EQ(nav->mesh()->configKey, built->configKey);
 }
 
 }  // namespace
