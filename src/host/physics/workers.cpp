@@ -120,7 +120,7 @@ void WorkerPool::work(unsigned index) {
 }
 
 bool WorkerPool::worthSharing(std::size_t count, JobSize& size) {
-    if (size.secondsPerItem == 0) return count >= kShareUnmeasuredFrom;
+    if (size.secondsPerItem == 0) return false;  // timed alone first
     const double alone = static_cast<double>(count) * size.secondsPerItem;
     if (alone < kShareAboveSeconds) return false;
     if (size.sharedPerItem == 0) return true;

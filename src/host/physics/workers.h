@@ -60,15 +60,13 @@ public:
     // A job whose items together cost less than this on one thread runs there: handing it out,
     // waking the workers and waiting for the last of them costs about as much.
     static constexpr double kShareAboveSeconds = 40e-6;
-    // A job not measured yet is shared out from this many items.
-    static constexpr std::size_t kShareUnmeasuredFrom = 256;
     // A bigger job is shared out while that takes at most this part of its time on one thread
     // (on a loaded machine the workers may be slow to come, and one thread is then faster)...
     static constexpr double kSharedAtMost = 0.85;
     // ...and every this many jobs the other way is tried again, as the load changes; each try
     // that changes nothing doubles the wait for the next, up to the most.
-    static constexpr unsigned kTryAgainEvery = 64;
-    static constexpr unsigned kTryAgainAtMost = 2048;
+    static constexpr unsigned kTryAgainEvery = 128;
+    static constexpr unsigned kTryAgainAtMost = 4096;
     // A job far too small to share is timed only every this many runs: reading the clock
     // costs a level with a handful of walkers more than the job itself.
     static constexpr unsigned kTimeSmallEvery = 16;
