@@ -171,6 +171,15 @@ TEST_F(BakedFile, AStaleOrDamagedFileIsPassedOver) {
     }
     std::filesystem::remove(file);
     EXPECT_EQ(host::readNavMesh(file.string(), key, settings), nullptr) << "no file";
+
+    // Whole and with its check right, but a tile whose header claims more than its bytes hold.
+    const dtNavMesh& mesh = *built->mesh;
+    auto* header = const_cast<dtMeshHeader*>(mesh.getTile(0)->header);
+    const int polys = header->polyCount;
+    header->polyCount = polys + 100000;
+    ASSERT_TRUE(host::writeNavMesh(*built, key, file.string()));
+    header->polyCount = polys;
+    EXPECT_EQ(host::readNavMesh(file.string(), key, settings), nullptr) << "a tile larger than its data";
 }
 
 // Like the levels and their script: every shipped scene with anything walkable has its mesh

@@ -70,6 +70,29 @@ private:
     std::size_t at_;
 };
 
+// Whether a tile's header asks for no more bytes than the tile has: Detour reads its parts at
+// the places the header's counts give, trusting them. Negative counts or a sum past the data
+// mean the tile is not one Detour wrote.
+bool tileFits(const unsigned char* data, std::int32_t size) {
+    if (static_cast<std::size_t>(size) < sizeof(dtMeshHeader)) return false;
+    dtMeshHeader h;
+    std::memcpy(&h, data, sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
+    const long long counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                                h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    for (long long c : counts)
+        if (c < 0 || c > (1 << 24)) return false;
+    auto align4 = [](long long x) { return (x + 3) & ~3LL; };
+    const long long need = align4(sizeof(dtMeshHeader)) + align4(12LL * h.vertCount) +
+                           align4(static_cast<long long>(sizeof(dtPoly)) * h.polyCount) +
+                           align4(static_cast<long long>(sizeof(dtLink)) * h.maxLinkCount) +
+                           align4(static_cast<long long>(sizeof(dtPolyDetail)) * h.detailMeshCount) +
+                           align4(12LL * h.detailVertCount) + align4(4LL * h.detailTriCount) +
+                           align4(static_cast<long long>(sizeof(dtBVNode)) * h.bvNodeCount) +
+                           align4(static_cast<long long>(sizeof(dtOffMeshConnection)) * h.offMeshConCount);
+    return need <= size;
+}
+
 }  // namespace
 
 std::uint64_t navMeshKey(const NavGeometry& g, const NavSettings& s) {
@@ -164,6 +187,10 @@ std::shared_ptr<NavMeshData> readNavMesh(const std::string& file, std::uint64_t 
         auto* tile = static_cast<unsigned char*>(dtAlloc(bytesOfTile, DT_ALLOC_PERM));
         if (!tile) return nullptr;
         r.raw(tile, static_cast<std::size_t>(bytesOfTile));
+        if (!tileFits(tile, bytesOfTile)) {
+            dtFree(tile);
+            return nullptr;
+        }
         if (dtStatusFailed(data->mesh->addTile(tile, bytesOfTile, DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(tile);
             return nullptr;
