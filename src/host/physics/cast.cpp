@@ -111,16 +111,20 @@ struct RayWalk : btBroadphaseRayCallback {
 };
 
 struct SweepWalk : btBroadphaseRayCallback {
+    // `throughTrees`: the walk is handed to the broadphase's ray test, which reads the ray's
+    // direction worked out here; a walk over a list of bodies needs none of it.
     SweepWalk(const btConvexShape* shape, const btTransform& from, const btTransform& to,
-              btCollisionWorld::ConvexResultCallback& cb)
+              btCollisionWorld::ConvexResultCallback& cb, bool throughTrees = true)
         : shape(shape), from(from), to(to), cb(cb) {
         btVector3 d = to.getOrigin() - from.getOrigin();
-        btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        if (throughTrees) {
+            btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(d);
         }
-        m_lambda_max = dir.dot(d);
         btVector3 a0, a1, b0, b1;
         sweptBox(shape, from, a0, a1);
         sweptBox(shape, to, b0, b1);
@@ -309,7 +313,7 @@ void Physics::Impl::castShapeAmong(const std::vector<btCollisionObject*>& among,
                                    const btConvexShape* shape, const btTransform& from, const btTransform& to,
                                    btCollisionWorld::ConvexResultCallback& cb) const {
     // `among` holds only what the sweep may hit (see gatherSolids): the callback is not asked.
-    SweepWalk walk(shape, from, to, cb);
+    SweepWalk walk(shape, from, to, cb, false);
     for (std::size_t i = 0; i < among.size(); ++i) {
         if (boxes) walk.consider(among[i], boxes[2 * i], boxes[2 * i + 1]);
         else walk.consider(among[i]);
