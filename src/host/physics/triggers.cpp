@@ -423,7 +423,16 @@ void Physics::Impl::touchesOf(const PhysicsBody& t, TriggerFinds& out, const Sol
     // Shapes a hair apart still touch: widen the box by that hair.
     const btVector3 slop(kTouchSlop, kTouchSlop, kTouchSlop);
     const btDbvtVolume box = btDbvtVolume::FromMM(mn - slop, mx + slop);
+    // A round volume among walkers meets capsule after capsule: its own core is worked out once.
+    Core own;
+    const bool round = coreOf(*t.bt, own);
     auto consider = [&](const PhysicsBody& other, const btCollisionObject& co) {
+        Core theirs;
+        if (round && coreOf(co, theirs)) {
+            const float reach = own.radius + theirs.radius + kTouchSlop;
+            if (segmentDistance2(own, theirs) <= reach * reach) out.touches.push_back(triggerTouch(t, other));
+            return;
+        }
         switch (meetExactly(*t.bt, co, kTouchSlop)) {
             case Meet::Yes: out.touches.push_back(triggerTouch(t, other)); break;
             case Meet::No: break;
