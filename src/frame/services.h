@@ -105,6 +105,9 @@ float zoom();
 namespace prefs {
 int getInt(std::string_view key, int fallback = 0);
 float getFloat(std::string_view key, float fallback = 0);
+// A number the game only uses within [lo, hi] (a volume): anything else stored, a volume of 5 or
+// of 1e30, is the fallback, and told once.
+float getFloatIn(std::string_view key, float lo, float hi, float fallback);
 std::string getString(std::string_view key, std::string_view fallback = "");
 void setInt(std::string_view key, int value);
 void setFloat(std::string_view key, float value);

@@ -42,7 +42,7 @@ public:
     void RebindPad(int n) { rebind(n, true); }
     void ResetBindings();
 
-    static float volume(const char* key) { return prefs::getFloat(key, 1.0f); }
+    static float volume(const char* key) { return prefs::getFloatIn(key, 0.0f, 1.0f, 1.0f); }
     static bool flag(const char* key, bool fallback) { return prefs::getInt(key, fallback ? 1 : 0) != 0; }
 
 private:

@@ -74,6 +74,26 @@ TEST_F(Settings, FromTheMainMenuKeptAcrossARestart) {
     EXPECT_EQ(text("/Settings/Panel/Music/Value"), "Music 100%");
 }
 
+// A stored volume the screen could not show (5 once read "500%", 1e30 "0%" while the music
+// played at full) is no volume: the default stands in, the screen shows it, a press steps from
+// it, and the file is told of once.
+TEST_F(Settings, AStoredVolumeOutsideZeroToOneShowsAndPlaysTheDefault) {
+    for (const nlohmann::json& stored : {nlohmann::json(5), nlohmann::json(1e30), nlohmann::json(-0.5), nlohmann::json("loud")}) {
+        run("MainMenu");
+        auto& prefs = engine->stores().prefs();
+        prefs.set(sc::settings::kMusicVolume, stored);
+        click("/Canvas/PrivacyPanel/Accept");
+        click("/Canvas/SettingsButton");
+        engine->frames(3);
+        EXPECT_EQ(text("/Settings/Panel/Music/Value"), "Music 100%") << stored;
+        int told = 0;
+        for (auto& l : engine->recorder().logs) told += l.rfind(prefs.path() + ": /settings.music: expected a number from 0 to 1", 0) == 0;
+        EXPECT_EQ(told, 1) << stored;
+        click("/Settings/Panel/Music/Down");
+        EXPECT_EQ(text("/Settings/Panel/Music/Value"), "Music 90%") << stored;
+    }
+}
+
 TEST_F(Settings, FromThePauseMenuAKeyIsChangedByPressingIt) {
     run("Level1");
     tap("p");

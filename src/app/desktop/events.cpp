@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "frame/services.h"
+#include "host/core/json_read.h"
 #include "host/engine/engine.h"
 #include "host/stores/stores.h"
 #include "host/ui/bindings.h"
@@ -23,8 +24,9 @@ bool storedFlag(host::JsonStore& prefs, const char* key, bool fallback) {
 }
 
 float storedFloat(host::JsonStore& prefs, const char* key, float fallback) {
+    // A fraction, as the settings screen shows it: what it would show as 500 % plays as its default.
     auto* v = prefs.get(key);
-    return v && v->is_number() ? v->get<float>() : fallback;
+    return v && host::fitsFloat(*v) && v->get<float>() >= 0 && v->get<float>() <= 1 ? v->get<float>() : fallback;
 }
 
 // ------------------------------------------------------------------------------------ Stick

@@ -22,7 +22,7 @@ namespace sc::desktop {
 // "space", "left_shift"), and "Escape" for Escape and the system back key.
 std::string keyName(SDL_Keycode key);
 
-// A whole-number setting in the preferences as a flag or a fraction, or the fallback.
+// A setting in the preferences as a flag, or as a fraction from 0 to 1; else the fallback.
 bool storedFlag(host::JsonStore& prefs, const char* key, bool fallback);
 float storedFloat(host::JsonStore& prefs, const char* key, float fallback);
 

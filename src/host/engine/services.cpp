@@ -1,6 +1,9 @@
 // The engine services behaviours call, each acting on the running engine and world.
 #include "frame/services.h"
 
+#include <set>
+#include <sstream>
+
 #include "frame/platform.h"
 #include "host/scene/content.h"
 #include "host/engine/engine.h"
@@ -84,6 +87,19 @@ float getFloat(std::string_view key, float fallback) {
     auto* v = store().get(key);
     return v && host::fitsFloat(*v) ? v->get<float>() : fallback;
 }
+float getFloatIn(std::string_view key, float lo, float hi, float fallback) {
+    auto* v = store().get(key);
+    if (!v) return fallback;
+    if (host::fitsFloat(*v) && v->get<float>() >= lo && v->get<float>() <= hi) return v->get<float>();
+    // Said once a run for each key and value: the settings screen reads it every frame.
+    static std::set<std::string> told;
+    std::ostringstream line;
+    line << store().path() << ": /" << host::pointerKey(key) << ": expected a number from " << lo << " to " << hi << " ("
+         << v->dump().substr(0, 40) << " is not; the default is used)";
+    if (told.insert(line.str()).second) engine().warn(line.str());
+    return fallback;
+}
+
 std::string getString(std::string_view key, std::string_view fallback) {
     auto* v = store().get(key);
     return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
