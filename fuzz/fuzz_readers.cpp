@@ -1,5 +1,6 @@
 // libFuzzer target for every reader of the game's files: scenes, templates, animation
-// controllers, sound recipes, the layer table and the stores. The first byte of an input picks
+// controllers, sound recipes, the layer table, the stores (with the bindings kept in them),
+// figures, pose clips, WAV files and the player's controller mappings. The first byte of an input picks
 // the reader, the rest is the file. Whatever the bytes, a reader loads them or reports problems;
 // a crash, a hang, a sanitizer report or an exception that escapes is a fault.
 //
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "app/mappings.h"
 #include "host/animation/animation.h"
 #include "host/engine/engine.h"
 #include "host/core/json_read.h"
@@ -20,14 +22,17 @@
 #include "host/scene/content.h"
 #include "host/sound/sound.h"
 #include "host/stores/stores.h"
+#include "host/ui/bindings.h"
+#include "render/figure.h"
+#include "render/pose.h"
 
 namespace fs = std::filesystem;
 using namespace sc;
 
 namespace {
 
-enum class Reader : std::uint8_t { Scene, Template, Animator, Sound, Layers, Store };
-constexpr int kReaders = 6;
+enum class Reader : std::uint8_t { Scene, Template, Animator, Sound, Layers, Store, Figure, Pose, Wav, Mappings };
+constexpr int kReaders = 10;
 
 // One engine for the whole run, on the shipped content, with a data folder of its own.
 host::Engine& engine() {
@@ -86,6 +91,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             host::JsonStore store(f.string(), {}, {});
             store.set("savedlevel", "Level2");
             (void)store.get("sound");
+            // What the bindings and settings read of it.
+            if (auto* k = store.get("bindings.key.jump"); k && k->is_string()) (void)host::validKeyName(k->get_ref<const std::string&>());
+            break;
+        }
+        case Reader::Figure: {
+            // A figure on the shipped humanoid, as most characters are.
+            render::FigureLibrary shipped(e.content().dir());
+            render::Figure f;
+            std::string error;
+            render::parseFigure(text, "fuzz", [&](const std::string& n) { return shipped.get(n); }, f, error);
+            break;
+        }
+        case Reader::Pose: {
+            render::ClipSet set;
+            std::string error;
+            if (render::parseClipSet(text, "fuzz", set, error)) {
+                // Posed as the renderer would: every clip at a few phases.
+                render::Figure fig;
+                fig.parts.push_back({});
+                for (auto& [n, clip] : set.clips)
+                    for (float phase : {0.0f, 0.37f, 1.0f}) (void)render::placeParts(fig, render::samplePose(fig, &clip, phase));
+            }
+            break;
+        }
+        case Reader::Wav: {
+            const fs::path f = scratch() / "fuzz.wav";
+            writeFile(f, text);
+            (void)host::loadWavClip("fuzz", f.string(), problems);
+            break;
+        }
+        case Reader::Mappings: {
+            const fs::path f = scratch() / "gamecontrollerdb.txt";
+            writeFile(f, text);
+            (void)app::readMappingFile(f.string(), problems);
             break;
         }
     }

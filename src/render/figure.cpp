@@ -28,7 +28,8 @@ bool plainName(std::string_view n) {
 }
 
 bool onlyKeys(const json& j, std::initializer_list<const char*> keys, const std::string& at, std::string& error) {
-    for (auto& [k, v] : j.items()) {
+    for (auto& item : j.items()) {
+        const std::string& k = item.key();
         if (std::any_of(keys.begin(), keys.end(), [&k](const char* name) { return k == name; })) continue;
         std::string list;
         for (const char* name : keys) list += std::string(list.empty() ? "" : ", ") + name;

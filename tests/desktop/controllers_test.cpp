@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/desktop/controllers.h"
+#include "app/mappings.h"
 #include "host/engine/engine.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST(MappingFile, BadFilesAreToldOnceAndWhatIsUsableIsKept) {
     for (const Case& c : cases) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
         std::vector<std::string> problems;
-        const auto kept = sc::desktop::readMappingFile(file, problems);
+        const auto kept = sc::app::readMappingFile(file, problems);
         EXPECT_EQ(kept.size(), c.kept) << c.what;
         if (c.problem.empty()) {
             EXPECT_TRUE(problems.empty()) << c.what << ": " << ::testing::PrintToString(problems);
@@ -143,11 +144,11 @@ TEST(MappingFile, BadFilesAreToldOnceAndWhatIsUsableIsKept) {
     }
     std::vector<std::string> problems;
     std::filesystem::remove(file);
-    EXPECT_TRUE(sc::desktop::readMappingFile(file, problems).empty());
+    EXPECT_TRUE(sc::app::readMappingFile(file, problems).empty());
     EXPECT_TRUE(problems.empty()) << "no file of one's own is no fault";
     // A FIFO under the name once held the game before its window opened.
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    EXPECT_TRUE(sc::desktop::readMappingFile(file, problems).empty());
+    EXPECT_TRUE(sc::app::readMappingFile(file, problems).empty());
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], file + ": /: expected a file of controller mappings (it is not a regular file)");
     std::filesystem::remove_all(dir);

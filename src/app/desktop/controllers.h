@@ -8,10 +8,8 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstddef>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace sc::host {
 class InputState;
@@ -40,16 +38,6 @@ private:
     float lx_ = 0, ly_ = 0, rx_ = 0, ry_ = 0;
     bool steering_ = false, looking_ = false;
 };
-
-// The player's mapping file is read as any file the game did not write: a regular file of at
-// most this many bytes, opened without blocking, and at most this many mappings taken from it
-// (SDL's own database is a few hundred; each mapping added costs SDL a walk of all the others).
-constexpr std::size_t kMaxMappingFileBytes = 1u << 20;
-constexpr std::size_t kMaxMappings = 1000;
-
-// The mappings of a gamecontrollerdb.txt for this platform, in order, with at most one line of
-// `problems` per kind of fault ("FILE: /: expected ..."). A missing file is no fault.
-std::vector<std::string> readMappingFile(const std::string& path, std::vector<std::string>& problems);
 
 // "pad_a", "pad_start", ...: the game's name for a controller button.
 std::string padButtonName(SDL_GameControllerButton button);
