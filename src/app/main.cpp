@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     cli.add_option("--trace", run.traceFile, "write one JSON line per game event to this file");
     cli.add_option("--log-file", run.logFile, "append the whole log, with timestamps, to this file");
     cli.add_flag("--autoplay", run.autoplay, "headless: let the bot play");
+    cli.add_option("--mixdown", run.mixdownFile, "headless: write the sound, mixed as the window would play it, to this WAV file");
     cli.add_option("--monkey", run.monkeySeed, "headless: a random player with this seed presses whatever it finds (soak runs)")
         ->check(wholeNumber("a seed"))
         ->each([&run](const std::string&) { run.monkey = true; });

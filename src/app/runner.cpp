@@ -20,6 +20,7 @@
 
 #ifdef SC_HAVE_DESKTOP
 #include "app/desktop/desktop.h"
+#include "app/desktop/mixer.h"
 #endif
 
 namespace sc::app {
@@ -99,6 +100,13 @@ int run(const RunOptions& o) {
     }
 #endif
     const long frames = o.frames < 0 ? 600 : o.frames;
+#ifdef SC_HAVE_DESKTOP
+    desktop::MixdownFile mixdown;
+    if (!o.mixdownFile.empty() && !mixdown.open(o.mixdownFile)) {
+        std::cerr << o.mixdownFile << ": cannot be written\n";
+        return 1;
+    }
+#endif
     Autoplay bot(&std::cout);
     Monkey monkey(o.monkeySeed);
     const double startMb = residentMb();
@@ -116,6 +124,9 @@ int run(const RunOptions& o) {
         const float dt = script.frameTime(o.frameTime);
         recording.capture(engine, frame, dt);
         engine.frame(dt);
+#ifdef SC_HAVE_DESKTOP
+        if (!o.mixdownFile.empty()) mixdown.frame(engine, dt);
+#endif
         if (engine.quitRequested() && !o.monkey) break;
         // The last level won: the bot's game is over.
         if (o.autoplay && !bot.outcomes().empty() && bot.outcomes().back().won &&
@@ -125,6 +136,9 @@ int run(const RunOptions& o) {
         }
     }
     const bool held = outputsHeld();
+#ifdef SC_HAVE_DESKTOP
+    if (!o.mixdownFile.empty()) mixdown.finish(std::cout);
+#endif
     if (o.monkey)
         std::printf("monkey %llu: %ld presses, %ld scenes, resident memory %.1f MB at the start, %.1f MB at the end\n",
                     static_cast<unsigned long long>(o.monkeySeed), monkey.presses(), monkey.scenesSeen(), startMb, residentMb());

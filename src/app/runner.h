@@ -18,6 +18,7 @@ struct RunOptions {
     std::string recordFile;  // what the player does, as a script for --input
     std::string traceFile;   // one JSON line per game event
     std::string logFile;
+    std::string mixdownFile;  // headless: the mix, rendered offline, as a WAV file
     bool autoplay = false;
     bool monkey = false;  // headless: the seeded random player (app/monkey.h)
     std::uint64_t monkeySeed = 0;

@@ -124,6 +124,11 @@ void setMasterMuted(bool muted);
 bool masterMuted();
 // A clip by name, or nullptr.
 ClipRef clip(std::string_view name);
+// A sound of the world where it happens, heard from the camera (panned, softer with distance);
+// a name that is no clip is silence.
+void playAt(std::string_view clip, Vec3 at);
+// A sound of the screen, heard the same wherever the camera is.
+void play(std::string_view clip);
 }  // namespace audio
 
 // The player's own settings, kept in the preferences; the desktop front end applies them.

@@ -68,7 +68,8 @@ TEST_F(Menus, TheMainMenuControlUndoesThePause) {
     EXPECT_TRUE(running());
 }
 
-// Leaving a paused level: the click is heard only where sound comes back before it.
+// Leaving a paused level: the interface is heard through the pause, so each way out that clicks
+// is heard, whether sound comes back before the click or after it.
 TEST_F(Menus, EachWayOutOfAPausedLevelClicksAsItRestoresSound) {
     struct Case {
         const char* name;
@@ -76,7 +77,7 @@ TEST_F(Menus, EachWayOutOfAPausedLevelClicksAsItRestoresSound) {
         int clicks, audible;
     };
     const Case cases[] = {
-        {"restart", [this] { touch("/Restart"); }, 1, 0},
+        {"restart", [this] { touch("/Restart"); }, 1, 1},
         {"main menu", [this] { touch("/ToMenu"); }, 1, 1},
         {"dialog", [] { fe::find("/Dialog")->getComponent<sc::backtomain>()->yes(); }, 0, 0},
     };

@@ -262,16 +262,28 @@ TEST(SoundWav, BadFilesTellOneLineAndNeverHang) {
     EXPECT_EQ(problems[0], fifo.string() + ": /: expected a WAV file (it is not a regular file)");
 }
 
-TEST_F(SoundScene, TwoOneShotsInOneFrameBothPlayOverEachOther) {
-    sounds->playOneShot(audio::clip("death"));
-    sounds->playOneShot(audio::clip("death"));
-    EXPECT_EQ(engine.recorder().countSound("death"), 2);
-    EXPECT_EQ(system->voices().size(), 2u);
+TEST_F(SoundScene, TheSameClipTwiceInAFrameIsOneVoiceAndTheCapStealsTheOldest) {
+    ClipRef death = audio::clip("death");
+    sounds->playOneShot(death);
+    sounds->playOneShot(death);
+    EXPECT_EQ(engine.recorder().countSound("death"), 2) << "every request is still told";
+    ASSERT_EQ(system->voices().size(), 1u) << "one frame, one voice: a doubled sum would clip";
+    const int first = system->voices().front().id;
     engine.frames(3);
-    // The second did not cut the first: both are still sounding, side by side.
+    sounds->playOneShot(death);  // a later frame overlaps the first
     ASSERT_EQ(system->voices().size(), 2u);
-    EXPECT_EQ(system->voices()[0].position, system->voices()[1].position);
-    EXPECT_TRUE(sounds->isPlaying());
+    EXPECT_GT(system->voices()[0].position, system->voices()[1].position);
+    EXPECT_TRUE(system->takeStopped().empty());
+
+    const int cap = dynamic_cast<const host::SoundClip*>(death)->voiceCap;
+    for (int i = 0; i < cap; ++i) {
+        engine.frame();
+        sounds->playOneShot(death);
+    }
+    EXPECT_EQ(static_cast<int>(system->voices().size()), cap);
+    const std::vector<int> stolen = system->takeStopped();
+    ASSERT_EQ(stolen.size(), 2u);
+    EXPECT_EQ(stolen.front(), first) << "the oldest goes first";
     EXPECT_TRUE(last().audible);
 }
 

@@ -2,9 +2,10 @@
 // played from what the world shows happened. A character's animator entering a hit or death
 // state lands a blow (every blow and every kill, the giant's and the passers-by's too), and so
 // does a loose prop bursting as a blow knocks it away; running and walking states step in time;
-// a Spinner in flight whirrs; an explosion booms. Only what is
-// near the hero is heard, softer with distance. The behaviours' own requests (the AudioManager's)
-// are left as they are.
+// a Spinner in flight whirrs; an explosion booms. Each is a sound of the world, at the place it
+// happens, heard from the camera. The behaviours' own requests (the AudioManager's) are left as
+// they are.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -20,8 +21,6 @@
 namespace sc::host {
 
 namespace {
-
-constexpr float kHearing = 30;  // metres from the hero beyond which cues are not heard
 
 bool contains(std::string_view s, const char* part) { return s.find(part) != std::string_view::npos; }
 
@@ -39,7 +38,6 @@ public:
         if (!sound) return;
         GameObject* hero = world.findWithTag("Player");
         if (!hero) return;  // menus have no world to hear
-        listener_ = hero->transform().position();
         const double now = world.now();
         // By index: a cue's listeners could switch an object off, which reorders its tag's list.
         for (const char* tag : {"Player", "Enemy", "Civilian", "Passenger"}) {
@@ -61,14 +59,8 @@ private:
         std::size_t components = SIZE_MAX;  // the object's component count when they were found
     };
 
-    float volumeAt(Vec3 at) const {
-        const float d = distance(at, listener_);
-        return d > kHearing ? 0 : 1 - 0.8f * d / kHearing;
-    }
-
     void play(SoundSystem& sound, const char* clip, Vec3 at, float loudness) {
-        const float v = volumeAt(at) * loudness;
-        if (v > 0) sound.startCue(audio::clip(clip), v, false);
+        sound.startAt(audio::clip(clip), at, loudness, false);
     }
 
     template <class T> static ObjectId idOf(const T* c) { return c ? c->id() : 0; }
@@ -104,16 +96,22 @@ private:
         play(sound, "footstep", o.transform().position(), o.compareTag("Player") ? 0.7f : 0.4f);
     }
 
+    // A Spinner whirrs where it flies. The three of one throw start in one frame and so share
+    // one voice, which goes when the last of them does.
     void spinners(SoundSystem& sound, World& world) {
         std::map<ObjectId, int> still;
         for (GameObject* o : world.findAllWithTag("Spinner")) {
             if (!o->getComponent<RigidBody>()) continue;  // the throw's own hit volumes, not a Spinner
             auto it = whirrs_.find(o->id());
-            const int voice = it != whirrs_.end() ? it->second : sound.startCue(audio::clip("whirr"), 0.6f, true);
+            const int voice = it != whirrs_.end() && sound.voiceLive(it->second)
+                                  ? it->second
+                                  : sound.startAt(audio::clip("whirr"), o->transform().position(), 0.6f, true, o->id());
             if (voice >= 0) still[o->id()] = voice;
         }
-        for (auto& [id, voice] : whirrs_)
-            if (!still.count(id)) sound.stopVoice(voice);
+        for (auto& [id, voice] : whirrs_) {
+            const bool held = std::any_of(still.begin(), still.end(), [v = voice](auto& s) { return s.second == v; });
+            if (!held) sound.stopVoice(voice);
+        }
         whirrs_ = std::move(still);
     }
 
@@ -157,7 +155,6 @@ private:
         }
     }
 
-    Vec3 listener_{};
     std::unordered_map<ObjectId, Seen> states_;
     std::map<ObjectId, int> whirrs_;
     std::unordered_map<ObjectId, EffectSeen> effects_;

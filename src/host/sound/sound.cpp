@@ -245,10 +245,14 @@ std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& r
         read.problem("/", "expected an object with \"layers\"");
         return nullptr;
     }
-    read.onlyKeys(recipe, "", {"about", "gain", "seconds", "layers"});
-    float gain = 1, seconds = 0;
+    read.onlyKeys(recipe, "", {"about", "gain", "seconds", "group", "voices", "layers"});
+    float gain = 1, seconds = 0, voices = kDefaultVoiceCap;
     read.number(recipe, "gain", "", gain, 0, 1);
     read.number(recipe, "seconds", "", seconds, 0, kMaxClipSeconds);
+    read.number(recipe, "voices", "", voices, 1, 32);
+    SoundGroup group = SoundGroup::Effects;
+    if (auto g = recipe.find("group"); g != recipe.end() && !(g->is_string() && parseGroup(g->get<std::string>(), group)))
+        read.problem("/group", "expected one of music, effects, interface, voice");
     std::vector<Layer> layers;
     auto ls = recipe.find("layers");
     if (ls == recipe.end() || !ls->is_array() || ls->empty()) {
@@ -286,7 +290,10 @@ std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& r
         const float k = kPeakCeiling * std::min(1.0f, gain) / peak;
         for (float& s : samples) s *= k;
     }
-    return std::make_unique<SoundClip>(name, kRecipeSampleRate, std::move(samples));
+    auto clip = std::make_unique<SoundClip>(name, kRecipeSampleRate, std::move(samples));
+    clip->group = group;
+    clip->voiceCap = static_cast<int>(voices);
+    return clip;
 }
 
 // ------------------------------------------------------------------------------ WAV files
@@ -364,7 +371,9 @@ std::unique_ptr<SoundClip> loadWavClip(const std::string& name, const std::strin
         }
         samples[f] = std::isfinite(sum) ? std::clamp(sum / channels, -1.0f, 1.0f) : 0.0f;
     }
-    return std::make_unique<SoundClip>(name, rate, std::move(samples));
+    auto clip = std::make_unique<SoundClip>(name, rate, std::move(samples));
+    clip->wavPath = path;
+    return clip;
 }
 
 // ------------------------------------------------------------------------------ the library
@@ -458,45 +467,165 @@ bool SoundSystem::audible() const {
     return e && !e->listenerPaused && !e->masterMuted;
 }
 
-int SoundSystem::start(const AudioSource& source, ClipRef clip, bool loop, bool oneShot) {
-    if (!clip || !source.live()) return -1;
+float attenuationAt(float d) {
+    if (d <= kNearDistance) return 1;
+    if (d >= kHearingDistance) return 0;
+    // The inverse of the distance, as sound spreads in the open, eased to nothing towards the
+    // edge of hearing so that a sound walking away does not stop with a step.
+    const float spread = kNearDistance / d;
+    const float edge = (kHearingDistance - d) / (kHearingDistance - kNearDistance);
+    return spread * std::min(1.0f, edge * 4);
+}
+
+float panFor(const Listener& l, Vec3 at) {
+    const Vec3 to = at - l.position;
+    const float across = dot(to, l.right), ahead = dot(to, l.forward);
+    // Close by, a sound is all around the listener: it narrows to the centre inside two metres.
+    const float spread = std::max(2.0f, std::sqrt(across * across + ahead * ahead));
+    return std::clamp(across / spread, -1.0f, 1.0f) * 0.85f;
+}
+
+const Listener& SoundSystem::listener() {
+    static const Listener kNone;
+    auto* e = Engine::currentOrNull();
+    return e ? listenerFor(e->world()) : kNone;
+}
+
+const Listener& SoundSystem::listenerFor(World& world) {
+    if (listenerFrame_ == world.frameCount()) return listener_;
+    listenerFrame_ = world.frameCount();
+    // The camera shown is the enabled one of the highest depth on an active object. Looking for
+    // it walks the scene, so it is done a few times a second and whenever the last one goes.
+    auto* cam = world.resolveAs<Component>(camera_);
+    auto* camera = dynamic_cast<Camera*>(cam);
+    if (!camera || !camera->live() || world.frameCount() - cameraSearched_ >= 15) {
+        cameraSearched_ = world.frameCount();
+        camera = nullptr;
+        std::vector<GameObject*> open(world.roots().begin(), world.roots().end());
+        while (!open.empty()) {
+            GameObject* o = open.back();
+            open.pop_back();
+            if (!o->activeInHierarchy()) continue;
+            for (auto* c : o->getComponents<Camera>())
+                if (c->enabled() && (!camera || c->depth > camera->depth)) camera = c;
+            open.insert(open.end(), o->children().begin(), o->children().end());
+        }
+        camera_ = camera ? camera->id() : 0;
+    }
+    if (camera) {
+        const Transform& t = camera->transform();
+        listener_ = {t.position(), t.right(), t.forward()};
+    } else if (GameObject* hero = world.findWithTag("Player")) {
+        listener_ = {hero->transform().position(), hero->transform().right(), hero->transform().forward()};
+    } else {
+        listener_ = {};
+    }
+    return listener_;
+}
+
+void SoundSystem::place(Voice& v, const Listener& l) const {
+    if (!v.spatial) return;
+    v.attenuation = attenuationAt(distance(v.at, l.position));
+    v.pan = panFor(l, v.at);
+}
+
+void SoundSystem::record(ClipRef clip, const Voice* placed) {
     auto& engine = Engine::current();
-    engine.recorder().sounds.push_back({clip->name(), engine.world().now(), audible()});
-    engine.emit("sound", {{"clip", clip->name()}, {"audible", audible()}});
+    const auto* sc = dynamic_cast<const SoundClip*>(clip);
+    const SoundGroup group = sc ? sc->group : SoundGroup::Effects;
+    // The interface is heard through the listener pause (a pause menu's own presses), never
+    // through the master mute.
+    const bool heard = group == SoundGroup::Interface ? !engine.masterMuted : audible();
+    engine.recorder().sounds.push_back({clip->name(), engine.world().now(), heard});
+    std::vector<GameEvent::Field> fields{{"clip", clip->name()}, {"audible", heard},
+                                         {"group", std::string(groupName(group))}};
+    if (placed) {
+        fields.push_back({"x", static_cast<double>(placed->at.x)});
+        fields.push_back({"y", static_cast<double>(placed->at.y)});
+        fields.push_back({"z", static_cast<double>(placed->at.z)});
+        fields.push_back({"pan", std::round(placed->pan * 100) / 100.0});
+    }
+    engine.emit("sound", std::move(fields));
+}
+
+int SoundSystem::add(Voice v, ClipRef clip, bool oneShot) {
+    auto& world = Engine::current().world();
+    const auto* sc = dynamic_cast<const SoundClip*>(clip);
+    v.clip = clip;
+    v.group = sc ? sc->group : SoundGroup::Effects;
+    v.startFrame = world.frameCount();
+    if (v.spatial) place(v, listenerFor(world));
     // A one-shot asked for during the listener pause is silence, not a sound held back until the
     // pause ends; what was already playing, and a source's own clip (the music), waits for it.
-    if (paused() && oneShot) return -1;
-    Voice v;
+    // The interface alone speaks through the pause: the pause menu's own buttons are heard.
+    if (paused() && oneShot && v.group != SoundGroup::Interface) return -1;
+    // The same clip twice in one frame is one voice, as loud as the louder of them: a crowd
+    // dying at once is one fall, not a doubling that clips.
+    for (Voice& o : voices_) {
+        if (o.clip != clip || o.startFrame != v.startFrame || o.loop != v.loop) continue;
+        if (v.volume * v.attenuation > o.volume * o.attenuation) {
+            o.volume = v.volume;
+            o.spatial = v.spatial, o.at = v.at, o.follow = v.follow, o.pan = v.pan, o.attenuation = v.attenuation;
+        }
+        return o.id;
+    }
+    // Each clip has its own cap on voices: the oldest goes to make room.
+    const int cap = sc ? std::max(1, sc->voiceCap) : kDefaultVoiceCap;
+    int count = 0;
+    for (const Voice& o : voices_) count += o.clip == clip;
+    while (count-- >= cap) {
+        auto oldest = std::find_if(voices_.begin(), voices_.end(), [clip](const Voice& o) { return o.clip == clip; });
+        stopped_.push_back(oldest->id);
+        voices_.erase(oldest);
+    }
     v.id = nextId_++;
-    v.clip = clip;
+    voices_.push_back(v);
+    return v.id;
+}
+
+int SoundSystem::start(const AudioSource& source, ClipRef clip, bool loop, bool oneShot) {
+    if (!clip || !source.live()) return -1;
+    record(clip, nullptr);
+    Voice v;
     v.source = source.id();
     v.volume = source.volume;
     v.loop = loop;
-    voices_.push_back(v);
-    return v.id;
+    return add(v, clip, oneShot);
 }
 
 int SoundSystem::startCue(ClipRef clip, float volume, bool loop) {
     if (!clip) return -1;
-    auto& engine = Engine::current();
-    engine.recorder().sounds.push_back({clip->name(), engine.world().now(), audible()});
-    engine.emit("sound", {{"clip", clip->name()}, {"audible", audible()}});
-    if (paused() && !loop) return -1;
+    record(clip, nullptr);
     Voice v;
-    v.id = nextId_++;
-    v.clip = clip;
     v.volume = volume;
     v.loop = loop;
-    voices_.push_back(v);
-    return v.id;
+    return add(v, clip, !loop);
+}
+
+int SoundSystem::startAt(ClipRef clip, Vec3 at, float volume, bool loop, ObjectId follow) {
+    if (!clip) return -1;
+    Voice v;
+    v.volume = volume;
+    v.loop = loop;
+    v.spatial = true;
+    v.at = at;
+    v.follow = follow;
+    place(v, listenerFor(Engine::current().world()));
+    if (v.attenuation <= 0) return -1;  // beyond hearing: nobody could tell it played
+    record(clip, &v);
+    return add(v, clip, !loop);
 }
 
 void SoundSystem::stopVoice(int id) {
-    std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+    if (std::erase_if(voices_, [id](const Voice& v) { return v.id == id; }) > 0) stopped_.push_back(id);
 }
 
 void SoundSystem::stopSource(ObjectId source) {
-    std::erase_if(voices_, [source](const Voice& v) { return v.source == source; });
+    std::erase_if(voices_, [&](const Voice& v) {
+        if (v.source != source) return false;
+        stopped_.push_back(v.id);
+        return true;
+    });
 }
 
 bool SoundSystem::playing(ObjectId source) const {
@@ -512,8 +641,22 @@ void SoundSystem::update(World& world, float) {
     const double now = world.unscaledTime();
     const double dt = lastRealTime_ < 0 ? 0 : now - lastRealTime_;
     lastRealTime_ = now;
-    if (paused()) return;
+    // Sounds that follow something move with it, and every sound of the world is heard afresh
+    // from where the listener is now.
+    bool anyPlaced = false;
+    for (auto& v : voices_) anyPlaced = anyPlaced || v.spatial;
+    if (anyPlaced) {
+        const Listener& l = listenerFor(world);
+        for (auto& v : voices_) {
+            if (!v.spatial) continue;
+            if (v.follow)
+                if (auto* o = world.resolveAs<GameObject>(v.follow)) v.at = o->transform().position();
+            place(v, l);
+        }
+    }
+    const bool held = paused();
     for (auto& v : voices_) {
+        if (held && v.group != SoundGroup::Interface) continue;
         // The front end mixes what is playing after each frame; a clip shorter than a frame
         // must still be there once for it.
         if (v.fresh) {
@@ -538,6 +681,14 @@ ClipRef clip(std::string_view name) {
     auto* e = host::Engine::currentOrNull();
     const std::string dir = e ? e->options().contentDir : std::string(SC_CONTENT_DIR);
     return host::ClipLibrary::shared().find(dir, name);
+}
+
+void playAt(std::string_view name, Vec3 at) {
+    if (auto* s = host::SoundSystem::current()) s->startAt(clip(name), at, 1, false);
+}
+
+void play(std::string_view name) {
+    if (auto* s = host::SoundSystem::current()) s->startCue(clip(name), 1, false);
 }
 }  // namespace audio
 

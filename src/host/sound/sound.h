@@ -2,11 +2,14 @@
 // now, engine/ (the running engine's mute and log).
 //
 // Sound: clips made from small recipes or read from WAV files, the voices that audio sources
-// play, the listener pause and the master mute.
+// play, where each sound is heard from, the listener pause and the master mute.
 //
 // The engine keeps the voice list itself, advancing each voice by real time while the listener
-// pause is off, so headless runs know exactly what would be heard. The desktop front end mixes
-// the same list through its audio device; it only reads it.
+// pause is off, so headless runs know exactly what would be heard. The same clip asked for
+// twice in one frame is one voice, and each clip has a cap on its voices (the oldest goes). A
+// sound of the world has a position: its pan and its distance attenuation follow the listener,
+// the camera the player sees through. The mix (mix.h) plays the list through the desktop's
+// device or into an offline render; it only reads it.
 #pragma once
 
 #include <map>
@@ -14,13 +17,16 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "frame/assets.h"
+#include "frame/math.h"
 #include "frame/object.h"
 #include "host/core/subsystem.h"
+#include "host/sound/mix.h"
 
 namespace sc {
 class AudioSource;
@@ -28,7 +34,11 @@ class AudioSource;
 
 namespace sc::host {
 
-// Mono samples in [-1, 1] at their own rate.
+// The voices one clip may have at once unless its recipe says otherwise.
+constexpr int kDefaultVoiceCap = 4;
+
+// Mono samples in [-1, 1] at their own rate, the group they are mixed in and how many voices of
+// them may play at once. A WAV clip keeps its file's path: the desktop has SDL_mixer read it.
 class SoundClip final : public AudioClip {
 public:
     SoundClip(std::string name, int sampleRate, std::vector<float> samples)
@@ -37,6 +47,9 @@ public:
     float seconds() const override { return rate_ > 0 ? static_cast<float>(samples_.size()) / rate_ : 0.0f; }
     int sampleRate() const { return rate_; }
     const std::vector<float>& samples() const { return samples_; }
+    SoundGroup group = SoundGroup::Effects;
+    int voiceCap = kDefaultVoiceCap;
+    std::string wavPath;  // empty: made from a recipe
 
 private:
     std::string name_;
@@ -86,7 +99,7 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;  // key: dir + '\n' + name
 };
 
-// One sound being played by a source.
+// One sound being played by a source, by the presentation or by a behaviour.
 struct Voice {
     int id = 0;
     const AudioClip* clip = nullptr;
@@ -95,7 +108,33 @@ struct Voice {
     bool loop = false;
     double position = 0;  // seconds into the clip
     bool fresh = true;    // started this frame: every voice is seen by at least one frame's end
+    long startFrame = 0;
+    SoundGroup group = SoundGroup::Effects;
+    // A sound of the world: where it is (following `follow` while that object lives), and how it
+    // is heard from the listener now.
+    bool spatial = false;
+    Vec3 at{};
+    ObjectId follow = 0;
+    float pan = 0;          // -1 left, 1 right
+    float attenuation = 1;  // 0 to 1, by distance
 };
+
+// Where sounds are heard from: the camera the player sees through (else the hero, else the
+// world's origin), facing the camera's way.
+struct Listener {
+    Vec3 position{};
+    Vec3 right{1, 0, 0};
+    Vec3 forward{0, 0, 1};
+};
+
+// Sounds within this distance of the listener are heard at their full volume; beyond it they
+// fall off with the distance, down to nothing at kHearingDistance, where none is started.
+constexpr float kNearDistance = 6;
+constexpr float kHearingDistance = 45;
+float attenuationAt(float distance);
+// The pan of a sound at `at`: its direction across the listener's view, kept off the extremes so
+// that no sound sits in one ear only.
+float panFor(const Listener& listener, Vec3 at);
 
 class SoundSystem : public Subsystem {
 public:
@@ -110,6 +149,9 @@ public:
     // A sound of the presentation itself (footsteps, hits, a Spinner's whirr), from no source;
     // recorded and paused like the others. The voice's id, or -1.
     int startCue(ClipRef clip, float volume, bool loop);
+    // The same, at a place in the world (following `follow` while it lives). Nothing starts, and
+    // nothing is recorded, beyond hearing. The voice's id, or -1.
+    int startAt(ClipRef clip, Vec3 at, float volume, bool loop, ObjectId follow = 0);
     void stopVoice(int id);
     void stopSource(ObjectId source);
     bool playing(ObjectId source) const;
@@ -119,14 +161,29 @@ public:
     bool audible() const;
     bool paused() const;
     const std::vector<Voice>& voices() const { return voices_; }
+    // The voices stopped before their end (by the game, stolen by a cap, their source gone)
+    // since the last call: the mix fades these out rather than letting them play to the end.
+    std::vector<int> takeStopped() { return std::exchange(stopped_, {}); }
+    // Where sounds are heard from this frame.
+    const Listener& listener();
 
     void update(World& world, float dt) override;
     int order() const override { return 50; }
 
 private:
+    int add(Voice v, ClipRef clip, bool oneShot);
+    void record(ClipRef clip, const Voice* placed);
+    const Listener& listenerFor(World& world);
+    void place(Voice& v, const Listener& l) const;
+
     std::vector<Voice> voices_;
+    std::vector<int> stopped_;
     int nextId_ = 1;
     double lastRealTime_ = -1;
+    Listener listener_;
+    long listenerFrame_ = -1;
+    ObjectId camera_ = 0;
+    long cameraSearched_ = -1000;
 };
 
 }  // namespace sc::host
