@@ -539,12 +539,9 @@ void SoundSystem::record(ClipRef clip, const Voice* placed) {
     engine.recorder().sounds.push_back({clip->name(), engine.world().now(), heard});
     std::vector<GameEvent::Field> fields{{"clip", clip->name()}, {"audible", heard},
                                          {"group", std::string(groupName(group))}};
-    if (placed) {
-        fields.push_back({"x", static_cast<double>(placed->at.x)});
-        fields.push_back({"y", static_cast<double>(placed->at.y)});
-        fields.push_back({"z", static_cast<double>(placed->at.z)});
-        fields.push_back({"pan", std::round(placed->pan * 100) / 100.0});
-    }
+    // Where it is stays out of the event: a replay steers by rounded stick values, so places
+    // differ by centimetres from the run it replays while every event is the same.
+    if (placed) fields.push_back({"world", true});
     engine.emit("sound", std::move(fields));
 }
 
