@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/frame.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/sound/sound.h"
 
 using namespace sc;
