@@ -14,7 +14,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # In the order of the bindings' action table.
 ACTIONS = ["forward", "backward", "left", "right", "jump", "punch", "kick", "spinner", "magic", "magic2", "magic3",
-           "chooser", "set1", "set2", "set3", "set4", "fly", "climb", "descend", "pause", "back"]
+           "chooser", "set1", "set2", "set3", "set4", "fly", "climb", "descend", "rage", "pause", "back"]
 
 
 def rect(ax, ay, w, h, ox=0, oy=0):

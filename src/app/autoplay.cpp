@@ -18,6 +18,8 @@
 #include "frame/frame.h"
 #include "host/engine/engine.h"
 #include "host/navigation/navigation.h"
+#include "host/ui/bindings.h"
+#include "host/ui/focus.h"
 #include "missions/GameManager.h"
 #include "missions/MissionPoint.h"
 #include "city/Waypoint.h"
@@ -59,7 +61,7 @@ bool shown(host::Engine& e, std::string_view path) {
 }
 
 // Presses a control when it is on screen; true when it was.
-bool press(host::Engine& e, std::string_view path) {
+bool pressOnScreen(host::Engine& e, std::string_view path) {
     GameObject* o = e.world().findByPath(path);
     if (!o || !o->activeInHierarchy()) return false;
     if (auto* b = o->getComponent<Button>(); b && (!b->interactable || !b->enabled())) return false;
@@ -98,10 +100,150 @@ void waitingMissionPoints(GameObject* o, std::vector<GameObject*>& out) {
 }  // namespace
 
 void Autoplay::step(host::Engine& e) {
+    if (hands_ != Hands::Screen) {
+        tappedBefore_ = std::move(taps_);
+        taps_.clear();
+    }
     if (e.world().sceneName != scene_ || e.world().sceneGeneration != generation_) enterScene(e);
     ++sceneFrame_;
     if (scene_.rfind("Level", 0) == 0 && scene_ != scenes::Level_selection) level(e);
     else menus(e);
+    if (hands_ != Hands::Screen) {
+        held_.keys = holds_;
+        held_.keys.insert(taps_.begin(), taps_.end());
+    }
+}
+
+bool Autoplay::press(host::Engine& e, std::string_view path) {
+    if (hands_ == Hands::Screen) return pressOnScreen(e, path);
+    GameObject* o = e.world().findByPath(path);
+    if (!o || !o->activeInHierarchy()) return false;
+    if (auto* b = o->getComponent<Button>(); b && (!b->interactable || !b->enabled())) return false;
+    // A control with a key of its own is pressed by that key; the rest are reached by the focus.
+    for (auto& a : host::actions())
+        for (auto& c : a.controls)
+            if (c == path && a.id != "back") {
+                auto* bindings = host::Bindings::current();
+                const auto device = hands_ == Hands::Pad ? host::Device::Pad : host::Device::Keyboard;
+                const std::string key = bindings ? bindings->binding(a.id, device) : std::string();
+                if (key.empty()) return false;
+                tap(key);
+                return true;
+            }
+    return reach(e, path);
+}
+
+void Autoplay::tap(const std::string& key) {
+    if (!tappedBefore_.contains(key)) taps_.insert(key);
+}
+
+void Autoplay::stick(host::Engine& e, float h, float v) {
+    switch (hands_) {
+    case Hands::Screen:
+        e.input().setAxis(inputs::Horizontal, h);
+        e.input().setAxis(inputs::Vertical, v);
+        return;
+    case Hands::Pad:
+        held_.stickX = h;
+        held_.stickY = v;
+        return;
+    case Hands::Keyboard: break;
+    }
+    // Keys push all the way or not at all: each that points within some 70 degrees of the push.
+    auto* bindings = host::Bindings::current();
+    auto key = [&](const char* action) {
+        return bindings ? bindings->binding(action, host::Device::Keyboard) : std::string();
+    };
+    const std::string forward = key("forward"), backward = key("backward"), left = key("left"), right = key("right");
+    for (auto* k : {&forward, &backward, &left, &right}) holds_.erase(*k);
+    const float most = std::max(std::fabs(h), std::fabs(v));
+    if (most < 0.05f) return;
+    const float on = 0.38f * most;
+    if (v > on) holds_.insert(forward);
+    if (v < -on) holds_.insert(backward);
+    if (h > on) holds_.insert(right);
+    if (h < -on) holds_.insert(left);
+}
+
+void Autoplay::punchKey(host::Engine& e, bool held) {
+    switch (hands_) {
+    case Hands::Screen: e.input().setKey(inputs::KeyX, held); return;
+    case Hands::Keyboard:
+        if (held) holds_.insert(std::string(inputs::KeyX));
+        else holds_.erase(std::string(inputs::KeyX));
+        return;
+    case Hands::Pad:
+        if (held && sceneFrame_ % 8 == 0) press(e, "/Canvas/Controls/PunchButton");
+        return;
+    }
+}
+
+bool Autoplay::reach(host::Engine& e, std::string_view path) {
+    auto* focus = host::Focus::current();
+    GameObject* target = e.world().findByPath(path);
+    if (!focus || !target) return false;
+    const auto views = focus->focusable(e.world());
+    const host::ControlView* to = nullptr;
+    const host::ControlView* from = nullptr;
+    for (auto& v : views) {
+        if (v.object == target) to = &v;
+        if (v.object->id() == focus->focused()) from = &v;
+    }
+    if (!to) return false;  // not on screen, or covered
+    const bool pad = hands_ == Hands::Pad;
+    if (from == to) {
+        tap(pad ? "pad_a" : "return");
+        return true;
+    }
+    // The keyboard goes round the screen with Tab; the controller points the D-pad at it.
+    if (!pad || !from) {
+        tap(pad ? "pad_dpdown" : "tab");
+        return false;
+    }
+    const float dx = (to->rect.x0 + to->rect.x1 - from->rect.x0 - from->rect.x1) / 2;
+    const float dy = (to->rect.y0 + to->rect.y1 - from->rect.y0 - from->rect.y1) / 2;
+    if (std::fabs(dy) >= std::fabs(dx)) tap(dy > 0 ? "pad_dpup" : "pad_dpdown");
+    else tap(dx > 0 ? "pad_dpright" : "pad_dpleft");
+    return false;
+}
+
+void Autoplay::deviceMenus(host::Engine& e) {
+    // A step every few frames, each key let go in between.
+    if (sceneFrame_ % 6 != 5) return;
+    auto* focus = host::Focus::current();
+    if (!focus) return;
+    auto focusable = [&](std::string_view path) {
+        GameObject* o = e.world().findByPath(path);
+        for (auto& v : focus->focusable(e.world()))
+            if (v.object == o) return true;
+        return false;
+    };
+    auto first = [&](std::initializer_list<std::string_view> paths) {
+        for (auto p : paths)
+            if (focusable(p)) {
+                reach(e, p);
+                return;
+            }
+        // Nothing wanted can be reached yet: a first key shows the focus.
+        if (!focus->focused()) tap(hands_ == Hands::Pad ? "pad_dpdown" : "tab");
+    };
+    if (scene_ == scenes::MainMenu) {
+        first({"/Canvas/PrivacyPanel/Accept", "/Canvas/RateUs/Later", "/Canvas/PlayButton"});
+    } else if (scene_ == scenes::GamePromo) {
+        first({"/Canvas/PlayNow", "/Canvas/PopUp/Close"});
+    } else if (scene_ == scenes::Level_selection) {
+        if (focusable("/Canvas/RateUs/Later")) return first({"/Canvas/RateUs/Later"});
+        if (menuStep_ == 0) {
+            for (int i = 10; i >= 1; --i) {
+                const std::string level = "/Canvas/Levels/Level" + std::to_string(i) + "/Button";
+                if (focusable(level)) {
+                    if (reach(e, level)) menuStep_ = 1;
+                    return;
+                }
+            }
+        }
+        first({"/Canvas/Play"});
+    }
 }
 
 void Autoplay::enterScene(host::Engine& e) {
@@ -121,11 +263,13 @@ void Autoplay::enterScene(host::Engine& e) {
     countdown_ = gm ? gm->time : 0;
     lowestHealth_ = -1;
     punchedAt_ = -1e9;
+    menuStep_ = 0;
     idle(e);
     if (out_) *out_ << std::fixed << std::setprecision(1) << "[" << e.world().now() << " s] scene " << scene_ << '\n';
 }
 
 void Autoplay::menus(host::Engine& e) {
+    if (hands_ != Hands::Screen) return deviceMenus(e);
     const long t = sceneFrame_;
     if (scene_ == scenes::MainMenu) {
         if (t % 30 == 10) press(e, "/Canvas/PrivacyPanel/Accept");
@@ -166,10 +310,8 @@ void Autoplay::watchOutcome(host::Engine& e) {
 }
 
 void Autoplay::idle(host::Engine& e) {
-    auto& in = e.input();
-    in.setAxis(inputs::Horizontal, 0);
-    in.setAxis(inputs::Vertical, 0);
-    in.setKey(inputs::KeyX, false);
+    stick(e, 0, 0);
+    punchKey(e, false);
 }
 
 void Autoplay::level(host::Engine& e) {
@@ -236,7 +378,7 @@ void Autoplay::level(host::Engine& e) {
         }
         return;
     }
-    e.input().setKey(inputs::KeyX, strike);
+    punchKey(e, strike);
 }
 
 double Autoplay::nextUnit() {
@@ -259,7 +401,6 @@ void Autoplay::castOnEnemies(host::Engine& e, GameObject& hero) {
 }
 
 void Autoplay::driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle) {
-    auto& in = e.input();
     const double now = e.world().now();
     if (sceneFrame_ % 30 == 15) press(e, "/Canvas/StopPanel/Close");
     // The pointer over the roof shows the next stop, as the player sees it.
@@ -267,7 +408,7 @@ void Autoplay::driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle) {
     for (GameObject* c : bus.children())
         if (auto* w = c->getComponent<Waypoint>()) goalT = w->target.get();
     if (!goalT) {
-        in.setAxis(inputs::Vertical, 0);
+        stick(e, 0, 0);
         return;
     }
     const Vec3 goal = goalT->position();
@@ -280,8 +421,7 @@ void Autoplay::driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle) {
     }
     const float speed = vehicle.speed_;
     if (now < dwellUntil_) {
-        in.setAxis(inputs::Horizontal, 0);
-        in.setAxis(inputs::Vertical, speed > 1 ? -1.0f : 0.0f);
+        stick(e, 0, speed > 1 ? -1.0f : 0.0f);
         return;
     }
     auto* nav = e.world().subsystem<host::Navigation>();
@@ -302,8 +442,7 @@ void Autoplay::driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle) {
     float throttle = speed < wanted ? 1.0f : (speed > wanted + 2 ? -0.5f : 0.0f);
     // Stuck against a wall: back off with the wheels turned the other way.
     if (now < unstickUntil_) {
-        in.setAxis(inputs::Horizontal, -unstickDir_.x);
-        in.setAxis(inputs::Vertical, -1);
+        stick(e, -unstickDir_.x, -1);
         return;
     }
     if (std::fabs(speed) > 1 || now - lastCheck_ < 0) lastCheck_ = now;
@@ -312,8 +451,7 @@ void Autoplay::driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle) {
         unstickDir_ = {angle > 0 ? 1.0f : -1.0f, 0, 0};
         lastCheck_ = now + 2;
     }
-    in.setAxis(inputs::Horizontal, std::clamp(angle / 25.0f, -1.0f, 1.0f));
-    in.setAxis(inputs::Vertical, throttle);
+    stick(e, std::clamp(angle / 25.0f, -1.0f, 1.0f), throttle);
 }
 
 GameObject* Autoplay::chooseTarget(host::Engine& e, GameObject& hero, float& reach) {
@@ -390,7 +528,6 @@ bool Autoplay::walkTo(host::Engine& e, GameObject& hero, Vec3 goal, float reach)
 }
 
 void Autoplay::steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run) {
-    auto& in = e.input();
     const Vec3 dir = flat(towards).normalized();
     const Vec3 facing = flat(hero.transform().forward()).normalized();
     // The stick steers as the camera sees it: push it the way the goal lies on screen. Close to
@@ -408,8 +545,7 @@ void Autoplay::steer(host::Engine& e, GameObject& hero, Vec3 towards, bool run) 
         h = (h < 0 ? -1.0f : 1.0f) * push;
         v = 0.3f * push;
     }
-    in.setAxis(inputs::Horizontal, h);
-    in.setAxis(inputs::Vertical, v);
+    stick(e, h, v);
 }
 
 }  // namespace sc::app

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/math.h"
@@ -21,10 +23,25 @@ class Engine;
 
 namespace sc::app {
 
+// What the bot plays with: the screen (its controls pressed by path, the stick's axes set, the
+// key "x" held), or only a keyboard or only a controller. With a device it works nothing itself:
+// it says which keys or buttons it holds and where it pushes the left stick, and whoever runs
+// it turns that into the device's own events, so the run goes through the player's bindings and
+// the focus on every screen.
+enum class Hands { Screen, Keyboard, Pad };
+
 class Autoplay {
 public:
     // `out`, when given, receives one line per scene entered and one per level won or lost.
-    explicit Autoplay(std::ostream* out = nullptr) : out_(out) {}
+    explicit Autoplay(std::ostream* out = nullptr, Hands hands = Hands::Screen) : out_(out), hands_(hands) {}
+
+    // With a device: the keys (or "pad_..." buttons) to hold for the coming frame, by the names
+    // the bindings use, and the left stick's push in [-1, 1].
+    struct Held {
+        std::set<std::string> keys;
+        float stickX = 0, stickY = 0;
+    };
+    const Held& held() const { return held_; }
 
     // One step of play, before each frame.
     void step(host::Engine& e);
@@ -54,10 +71,23 @@ private:
     // The bus route: drives to the stop the pointer shows and waits there while it is served.
     void driveRoute(host::Engine& e, GameObject& bus, Vehicle& vehicle);
     void idle(host::Engine& e);
+    // The player's input, through whichever hands the bot has.
+    bool press(host::Engine& e, std::string_view path);
+    void stick(host::Engine& e, float h, float v);
+    void punchKey(host::Engine& e, bool held);
+    void tap(const std::string& key);
+    // With a device, menus are walked with the focus: towards `path`, pressed once there.
+    bool reach(host::Engine& e, std::string_view path);
+    void deviceMenus(host::Engine& e);
     // A fixed sequence of draws in [0, 1): the bot plays the same way every run.
     double nextUnit();
 
     std::ostream* out_;
+    Hands hands_;
+    Held held_;
+    std::set<std::string> holds_, taps_;  // held until let go; held for the coming frame only
+    std::set<std::string> tappedBefore_;  // tapped last step: let go for a frame before again
+    int menuStep_ = 0;
     std::vector<Outcome> outcomes_;
 
     std::string scene_;

@@ -9,6 +9,7 @@
 #include "frame/object.h"
 #include "host/engine/engine.h"
 #include "frame/sprites.h"
+#include "host/ui/focus.h"
 #include "host/ui/ui.h"
 #include "render/gl.h"
 
@@ -548,8 +549,25 @@ void ScreenPass::draw(host::Engine& engine, int width, int height, bool intersti
         batch_.clear();
     }
 
-    if (auto* ui = host::ScreenControls::current())
-        for (auto& v : ui->layout(world)) control(engine, v);
+    if (auto* ui = host::ScreenControls::current()) {
+        const auto* focus = host::Focus::current();
+        const ObjectId focused = focus && focus->ringShown() ? focus->focused() : 0;
+        for (auto& v : ui->layout(world)) {
+            control(engine, v);
+            if (focused && v.object->id() == focused) ringAt_ = v.rect;
+        }
+        // The focus ring, over the control and whatever it holds: the control with the focus is
+        // the front-most where it stands.
+        if (focused) {
+            const float t = std::max(3.0f, std::min(w, h) * 0.005f), pad = t * 1.5f;
+            const host::ScreenRect r{ringAt_.x0 - pad, ringAt_.y0 - pad, ringAt_.x1 + pad, ringAt_.y1 + pad};
+            const Color c{1.0f, 0.84f, 0.2f, 1};
+            rect(r.x0, r.y0, r.x1, r.y0 + t, c);
+            rect(r.x0, r.y1 - t, r.x1, r.y1, c);
+            rect(r.x0, r.y0, r.x0 + t, r.y1, c);
+            rect(r.x1 - t, r.y0, r.x1, r.y1, c);
+        }
+    }
 
     // The advertising service's banner and interstitials.
     if (engine.ads().bannerShown()) {

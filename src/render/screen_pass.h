@@ -15,6 +15,7 @@
 
 #include "frame/math.h"
 #include "frame/object.h"
+#include "host/ui/ui.h"
 #include "render/text.h"
 
 namespace sc::host {
@@ -77,6 +78,7 @@ private:
     std::vector<float> batch_;
     Font font_;
     double time_ = 0;  // real seconds, for the few controls that move
+    host::ScreenRect ringAt_;  // where the focused control was laid out this frame
     struct Fill {
         float value = -1;
         double since = 0;

@@ -184,6 +184,8 @@ TEST(Bindings, AStoredBindingThatIsNoKeyNameFallsBackToTheDefaultAndIsToldOnce) 
 TEST(Bindings, TheJumpKeyLiftsTheHero) {
     DataDir data;
     auto e = start("Level1", data.path);
+    tap(*e, "return");  // the task panel's OK: Space, too, would press it
+    EXPECT_FALSE(shown(*e, "/Canvas/TaskPanel"));
     e->frames(60);  // settled on the ground
     auto* hero = e->world().findWithTag("Player");
     ASSERT_TRUE(hero);
@@ -302,4 +304,25 @@ TEST(Bindings, TheStickKeysRunTheHeroWhereTheyPointOnScreen) {
     e->input().setKey("d", true);
     e->frames(5);
     EXPECT_EQ(e->input().axis("Horizontal"), 0.0f);
+}
+
+// Blows thrown with the punch key fill the rage bar; once its button shows, the rage key (or
+// the D-pad's down) lets the rage loose, as a tap on the button would.
+TEST(Bindings, TheRageKeyAndButtonPressTheRageButtonOnceItShows) {
+    for (const char* punchKey : {"j", "pad_x"}) {
+        const bool pad = punchKey[0] == 'p';
+        SCOPED_TRACE(punchKey);
+        DataDir data;
+        auto e = start("Level1", data.path);
+        tap(*e, pad ? "pad_a" : "return");  // the task panel's OK
+        tap(*e, pad ? "pad_dpdown" : "e");   // nothing to let loose yet
+        EXPECT_FALSE(shown(*e, "/Canvas/Controls/RageButton"));
+        for (int i = 0; i < 10 && !shown(*e, "/Canvas/Controls/RageButton"); ++i) {
+            tap(*e, punchKey);
+            e->frames(40);
+        }
+        ASSERT_TRUE(shown(*e, "/Canvas/Controls/RageButton"));
+        tap(*e, pad ? "pad_dpdown" : "e");
+        EXPECT_FALSE(shown(*e, "/Canvas/Controls/RageButton")) << "the rage is on";
+    }
 }

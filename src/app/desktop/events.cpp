@@ -7,6 +7,7 @@
 #include "host/engine/engine.h"
 #include "host/stores/stores.h"
 #include "host/ui/bindings.h"
+#include "host/ui/focus.h"
 #include "host/ui/ui.h"
 
 namespace sc::desktop {
@@ -180,12 +181,14 @@ void Events::handle(const SDL_Event& e) {
     case SDL_KEYUP: key(e.key, e.type == SDL_KEYDOWN); break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers are handled as fingers
+        input_.noteDevice(host::InputDevice::Mouse);
         input_.setPointer(mousePoint(e.motion.x, e.motion.y));
         if (stick.held && stick.finger < 0) stick.move(input_.pointer());
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        input_.noteDevice(host::InputDevice::Mouse);
         const Vec3 p = mousePoint(e.button.x, e.button.y);
         const int b = mouseButton(e.button.button);
         if (b < 0) break;
@@ -207,7 +210,10 @@ void Events::handle(const SDL_Event& e) {
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION: finger(e.tfinger, e.type); break;
+    case SDL_FINGERMOTION:
+        input_.noteDevice(host::InputDevice::Touch);
+        finger(e.tfinger, e.type);
+        break;
     default: break;
     }
 }

@@ -109,6 +109,7 @@ float InputState::axis(std::string_view name) const {
 void InputState::setKey(std::string_view key, bool held) {
     std::string name(key);
     if (held) {
+        lastDevice_ = key.rfind("pad_", 0) == 0 ? InputDevice::Pad : InputDevice::Keyboard;
         if (!rawKeyHeld(key)) fresh_.insert(name);
         pendingUp_.erase(name);
         keys_[name] = true;

@@ -122,9 +122,17 @@ private:
     bool standInsShown_ = true;
 };
 
+// The kind of device the player used last: it chooses how the HUD is drawn (touch controls, or a
+// compact row with the keys or buttons) and whether the focus ring shows.
+enum class InputDevice { Touch, Mouse, Keyboard, Pad };
+
 // Input as the front end hands it over: keys, joystick axes and the pointer.
 class InputState : public Joystick {
 public:
+    // Set by a key or button going down (pad buttons are named "pad_..."), and by the front end
+    // for the mouse and fingers. Headless runs start as a phone does, on touch.
+    InputDevice lastDevice() const { return lastDevice_; }
+    void noteDevice(InputDevice d) { lastDevice_ = d; }
     float axis(std::string_view name) const override;
     void setAxis(std::string_view name, float v) { axes_[std::string(name)] = v; }
     // Every axis and key the front end has set, for recordings.
@@ -173,6 +181,7 @@ private:
     bool held_[3] = {};
     bool wasHeld_[3] = {};
     float zoom_ = 0;
+    InputDevice lastDevice_ = InputDevice::Touch;
 };
 
 class Engine {

@@ -8,6 +8,7 @@
 #include "host/engine/engine.h"
 #include "host/core/world.h"
 #include "host/stores/stores.h"
+#include "host/ui/focus.h"
 #include "host/ui/ui.h"
 
 namespace sc::host {
@@ -68,6 +69,8 @@ const std::vector<Action>& actions() {
         {"fly", "Fly", {"/Canvas/Controls/FlyButton"}, "f", "pad_dpup"},
         {"climb", "Climb", {"/Canvas/Controls/FlyUp"}, "r", "pad_righttrigger"},
         {"descend", "Descend", {"/Canvas/Controls/FlyDown"}, "v", "pad_lefttrigger"},
+        // Shown once the rage bar is full.
+        {"rage", "Rage", {"/Canvas/Controls/RageButton"}, "e", "pad_dpdown"},
         {"pause", "Pause", {"/Canvas/PauseButton"}, "p", "pad_start"},
         // Whichever of these is shown in front takes the press.
         {"back", "Back", {"/Settings/Panel/Close", "/Canvas/Leave/No", "/Canvas/LookBack", "/Canvas/PauseMenu/Resume",
@@ -157,11 +160,13 @@ void Bindings::steerByKeys(InputState& in) {
 bool Bindings::held(std::string_view action) const {
     auto* e = Engine::currentOrNull();
     if (!e) return false;
+    // While the focus is on a screen, the keys it moves and presses with are its own.
+    auto* focus = e->world().subsystem<Focus>();
     for (Device d : {Device::Keyboard, Device::Pad}) {
         const std::string b = binding(action, d);
-        if (!b.empty() && e->input().rawKeyHeld(b)) return true;
+        if (!b.empty() && e->input().rawKeyHeld(b) && !(focus && focus->takes(b))) return true;
     }
-    return false;
+    return action == "back" && focus && focus->backHeld();
 }
 
 GameObject* Bindings::pressable(World& world, const Action& action) const {
@@ -226,7 +231,7 @@ void Bindings::deliverInput(World& world) {
     auto heldBefore = [&](const Action& a) {
         for (Device d : {Device::Keyboard, Device::Pad})
             if (const std::string b = binding(a.id, d); !b.empty() && wasHeld(b)) return true;
-        return false;
+        return a.id == "back" && padBackWas_;
     };
     if (!capture_.empty()) {
         for (auto& [key, held] : in.keys()) {
@@ -252,6 +257,7 @@ void Bindings::deliverInput(World& world) {
     };
     if (!anyHeld(in.keys()) && !anyHeld(was_)) {
         in.setAlias(kGameBackKey, false);
+        padBackWas_ = false;
         if (was_ != in.keys()) was_ = in.keys();
         return;
     }
@@ -265,6 +271,8 @@ void Bindings::deliverInput(World& world) {
     const bool back = held("back");
     if (back && backTaken_) in.mask(binding("back", Device::Keyboard));
     in.setAlias(kGameBackKey, back && !backTaken_);
+    auto* focus = world.subsystem<Focus>();
+    padBackWas_ = focus && focus->backHeld();
     was_.clear();
     for (auto& [key, held] : in.keys()) was_[key] = held;
 }

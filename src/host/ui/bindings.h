@@ -74,6 +74,7 @@ private:
     std::string capture_;
     Device captureDevice_ = Device::Keyboard;
     bool backTaken_ = false;
+    bool padBackWas_ = false;  // B went back last frame (on a screen with the focus)
 };
 
 }  // namespace sc::host

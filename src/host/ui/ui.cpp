@@ -35,14 +35,6 @@ ScreenRect place(const RectLayout& r, const ScreenRect& parent, float scale) {
     return {cx - hw, cy - hh, cx + hw, cy + hh};
 }
 
-bool takesPresses(const GameObject& o) {
-    if (o.getComponent<Button>() || o.getComponent<Slider>()) return true;
-    if (auto* p = o.getComponent<PointerEvents>(); p && p->enabled()) return true;
-    // A visible image stops a press from reaching the world behind it.
-    if (auto* i = o.getComponent<Image>(); i && i->enabled() && i->color.a > 0) return true;
-    return false;
-}
-
 // A presentation condition on a control: shown only while the watched object is (or is not)
 // active, or while the named preference is set. A watched path that names nothing counts as
 // inactive.
@@ -86,6 +78,14 @@ void fire(World& world, const GameObject& control, const std::vector<Binding>& b
 }
 
 }  // namespace
+
+bool takesPresses(const GameObject& o) {
+    if (o.getComponent<Button>() || o.getComponent<Slider>()) return true;
+    if (auto* p = o.getComponent<PointerEvents>(); p && p->enabled()) return true;
+    // A visible image stops a press from reaching the world behind it.
+    if (auto* i = o.getComponent<Image>(); i && i->enabled() && i->color.a > 0) return true;
+    return false;
+}
 
 Camera* renderingCamera(World& world) {
     Camera* best = nullptr;

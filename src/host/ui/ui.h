@@ -47,6 +47,9 @@ struct StickPlace {
     }
 };
 
+// Whether a press on the object stops there: buttons, pointer bindings, sliders and visible images.
+bool takesPresses(const GameObject& o);
+
 // The advert banner's strip along the bottom of a screen of this size, in pixels.
 ScreenRect bannerRect(float screenWidth, float screenHeight);
 
