@@ -1082,6 +1082,9 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
     spinner["children"].append(obj("Count", [rect(1, 1, 48, 34, -18, -10), comp("TextLabel", text="15", fontSize=22)]))
     if controls is None:
         controls = hero_buttons
+    # Looking around hands the view to the free camera: the HUD's buttons stand aside until "Back".
+    controls = dict(controls, components=list(controls.get("components", [])) +
+                    [comp("ShownWhile", watch="/Canvas/LookBack", whenActive=False)])
     pause_menu = obj("PauseMenu", dimmer(0.6), [
         card(440, 600),
         obj("Title", [rect(0.5, 0.5, 400, 90, 0, 235), comp("TextLabel", text="Paused", fontSize=60)]),

@@ -9,6 +9,7 @@
 #include "frame/object.h"
 #include "host/engine/engine.h"
 #include "frame/sprites.h"
+#include "host/ui/bindings.h"
 #include "host/ui/focus.h"
 #include "host/ui/ui.h"
 #include "render/gl.h"
@@ -520,6 +521,32 @@ void ScreenPass::control(host::Engine& engine, const host::ControlView& v) {
     }
 }
 
+void ScreenPass::prompt(host::Engine& engine, const host::ControlView& v) {
+    std::string path;
+    for (const GameObject* g = v.object; g; g = g->parent()) path = "/" + g->name() + path;
+    const host::Action* action = host::actionOfControl(path);
+    auto* bindings = host::Bindings::current();
+    if (!action || action->id == "pause" || !bindings) return;
+    const bool pad = engine.input().lastDevice() == host::InputDevice::Pad;
+    const std::string input = bindings->binding(action->id, pad ? host::Device::Pad : host::Device::Keyboard);
+    if (input.empty()) return;
+    const std::string shown = host::promptOf(input);
+    // A key cap for the keyboard and the mouse, a dark button face for a controller, in the
+    // control's top-left corner.
+    const auto& r = v.rect;
+    const float h = r.height() * 0.36f, inset = r.height() * 0.05f;
+    const float w = std::min(r.width() - 2 * inset, std::max(h, h * (0.62f * static_cast<float>(shown.size()) + 0.6f)));
+    const float x0 = r.x0 + inset, y1 = r.y1 - inset;
+    if (pad) {
+        rounded(x0, y1 - h, x0 + w, y1, h / 2, {0.08f, 0.08f, 0.1f, 0.92f});
+        text(shown, x0, y1 - h, x0 + w, y1, h * 0.72f, Color::white(), 1, false);
+    } else {
+        rounded(x0, y1 - h - h * 0.08f, x0 + w, y1, h * 0.22f, {0.55f, 0.56f, 0.6f, 1});
+        rounded(x0, y1 - h, x0 + w, y1, h * 0.22f, {0.96f, 0.96f, 0.98f, 1});
+        text(shown, x0, y1 - h, x0 + w, y1, h * 0.72f, {0.1f, 0.1f, 0.14f, 1}, 1, false);
+    }
+}
+
 void ScreenPass::draw(host::Engine& engine, int width, int height, bool interstitial) {
     host::World& world = engine.world();
     time_ = world.unscaledTime();
@@ -552,8 +579,10 @@ void ScreenPass::draw(host::Engine& engine, int width, int height, bool intersti
     if (auto* ui = host::ScreenControls::current()) {
         const auto* focus = host::Focus::current();
         const ObjectId focused = focus && focus->ringShown() ? focus->focused() : 0;
+        const bool compact = ui->compactHud();
         for (auto& v : ui->layout(world)) {
             control(engine, v);
+            if (compact) prompt(engine, v);
             if (focused && v.object->id() == focused) ringAt_ = v.rect;
         }
         // The focus ring, over the control and whatever it holds: the control with the focus is

@@ -56,6 +56,8 @@ private:
               bool shadow = true);
 
     void control(host::Engine& engine, const host::ControlView& v);
+    // The key or button of a control in the compact HUD's row.
+    void prompt(host::Engine& engine, const host::ControlView& v);
     void minimap(host::Engine& engine, float x0, float y0, float x1, float y1, float range);
     void gauge(const GameObject& source, float x0, float y0, float x1, float y1, Color c);
     float shownFill(ObjectId id, float fill, float fullAt);

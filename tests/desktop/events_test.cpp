@@ -198,3 +198,35 @@ TEST_F(WindowEvents, TheWheelAndAPinchMoveTheFreeCameraForwardAndBack) {
 }
 
 }  // namespace
+
+// Coming back to the window in a level brings up its pause menu, and the game stays paused
+// until the player resumes; over a menu it does nothing.
+TEST_F(WindowEvents, ComingBackToALevelBringsUpThePauseMenuUntilThePlayerResumes) {
+    ASSERT_TRUE(engine.loadScene("Level1"));
+    engine.frames(2);
+    engine.click("/Canvas/TaskPanel/Close");
+    engine.frames(2);
+    auto shown = [&](const char* path) {
+        auto* o = engine.world().findByPath(path);
+        return o && o->activeInHierarchy();
+    };
+    ASSERT_FALSE(shown("/Canvas/PauseMenu"));
+    for (auto back : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_RESTORED}) {
+        events.handle(windowEvent(back == SDL_WINDOWEVENT_RESTORED ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_FOCUS_LOST));
+        events.handle(windowEvent(back));
+        engine.frames(30);
+        EXPECT_TRUE(shown("/Canvas/PauseMenu")) << back;
+        EXPECT_EQ(engine.world().timeScale(), 0.0f);
+        engine.click("/Canvas/PauseMenu/Resume");
+        engine.frames(2);
+        ASSERT_FALSE(shown("/Canvas/PauseMenu"));
+        EXPECT_EQ(engine.world().timeScale(), 1.0f);
+    }
+    ASSERT_TRUE(engine.loadScene("MainMenu"));
+    engine.frames(2);
+    events.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    events.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    engine.frames(2);
+    EXPECT_FALSE(shown("/Canvas/ExitDialog"));
+    EXPECT_EQ(engine.world().sceneName, "MainMenu");
+}

@@ -90,6 +90,9 @@ TEST(Focus, ALevelsPanelsTakeTheFocusAndPlayLeavesItsKeysAlone) {
     EXPECT_TRUE(focus->takes("space"));
     tap(e, "pad_dpdown");
     EXPECT_NE(focusedPath(e), first);
+    tap(e, "up");
+    EXPECT_EQ(focusedPath(e), first);
+    tap(e, "pad_dpdown");
     EXPECT_EQ(focusedPath(e).rfind("/Canvas/PauseMenu/", 0), 0u) << focusedPath(e);
     tap(e, "pad_b");
     EXPECT_FALSE(shown(e, "/Canvas/PauseMenu"));

@@ -98,7 +98,7 @@ void expectApart(host::Engine& engine, const std::string& state) {
             EXPECT_TRUE(r.x0 >= -0.5f && r.y0 >= -0.5f && r.x1 <= shape.w + 0.5f && r.y1 <= shape.h + 0.5f)
                 << seen[i].path << " leaves the screen, " << where;
             EXPECT_FALSE(overlap(r, banner)) << seen[i].path << " is under the banner, " << where;
-            if (hero) {
+            if (hero && !ui->compactHud()) {
                 EXPECT_FALSE(overlap(r, ui->stick().grabRect())) << seen[i].path << " is on the stick, " << where;
             }
             for (std::size_t k = i + 1; k < seen.size(); ++k)
@@ -151,10 +151,14 @@ TEST_F(Screens, LevelSelectionWithLevelsWonKeepsTicksInsideTheirButtons) {
     expectApart(engine, "Level_selection, five levels won");
 }
 
+// On the phone's HUD, and on the compact one of a keyboard or controller.
 TEST_F(Screens, EveryLevelsHudKeepsItsControlsApartInEveryState) {
-    for (int n = 1; n <= 10; ++n) {
-        const std::string level = "Level" + std::to_string(n);
-        open(level.c_str());
+    for (int run = 0; run < 20; ++run) {
+        const int n = run % 10 + 1;
+        const bool compact = run >= 10;
+        engine.input().noteDevice(compact ? host::InputDevice::Keyboard : host::InputDevice::Touch);
+        const std::string level = "Level" + std::to_string(n) + (compact ? " (compact HUD)" : "");
+        open(("Level" + std::to_string(n)).c_str());
         expectApart(engine, level + " telling its task");
         // The bus route and the level played as the human form have none of the hero's powers.
         const bool onFoot = scene::findByPath("/Canvas/Controls/FlyButton") != nullptr;

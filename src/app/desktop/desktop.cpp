@@ -35,6 +35,7 @@
 #include "host/core/output_file.h"
 #include "host/stores/stores.h"
 #include "host/ui/bindings.h"
+#include "host/ui/focus.h"
 #include "host/ui/ui.h"
 
 namespace sc::app {
@@ -168,6 +169,8 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
         host::InputState& input = engine.input();
         desktop::Controllers controllers;
         controllers.start(dataDir);
+        // A computer starts on its keyboard and mouse, unless it has a touch screen.
+        if (SDL_GetNumTouchDevices() == 0) input.noteDevice(host::InputDevice::Keyboard);
         // --fullscreen holds this run fullscreen without storing it, until the player toggles it.
         desktop::Events events(engine, prefs, options.fullscreen);
         desktop::Stick& stick = events.stick;
@@ -182,7 +185,11 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             SDL_GetWindowSize(window, &ww, &wh);
             if (auto* controls = host::ScreenControls::current())
                 controls->setScreenSize(static_cast<float>(w), static_cast<float>(h));
-            const bool showStick = wantsStick(engine.world());
+            // The touch stick is for fingers, and never over a menu, panel or dialog.
+            const auto* ui = host::ScreenControls::current();
+            const auto* focus = host::Focus::current();
+            const bool showStick = wantsStick(engine.world()) && !(ui && ui->compactHud()) &&
+                                   !(focus && !focus->focusable(engine.world()).empty());
             events.beginFrame({w, h, ww, wh, showStick, renderer.interstitialShown(engine.world().unscaledTime())});
             SDL_Event e;
             while (SDL_PollEvent(&e))

@@ -173,7 +173,12 @@ void Events::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED: away = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: away = false; break;
+        case SDL_WINDOWEVENT_RESTORED:
+            // Back from elsewhere: the level waits on its pause menu until the player resumes.
+            if (away)
+                if (auto* b = host::Bindings::current()) b->pressAction(engine_.world(), "pause");
+            away = false;
+            break;
         default: break;
         }
         break;

@@ -1,6 +1,7 @@
 #include "host/ui/bindings.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "frame/components.h"
 #include "frame/services.h"
@@ -78,6 +79,32 @@ const std::vector<Action>& actions() {
          "Escape", "pad_back"},
     };
     return all;
+}
+
+const Action* actionOfControl(std::string_view path) {
+    for (auto& a : actions())
+        if (a.id != "back")
+            for (auto& c : a.controls)
+                if (c == path) return &a;
+    return nullptr;
+}
+
+std::string promptOf(std::string_view input) {
+    static const std::map<std::string, std::string, std::less<>> named = {
+        {"pad_a", "A"}, {"pad_b", "B"}, {"pad_x", "X"}, {"pad_y", "Y"}, {"pad_start", "Start"},
+        {"pad_back", "Back"}, {"pad_guide", "Guide"}, {"pad_leftshoulder", "LB"}, {"pad_rightshoulder", "RB"},
+        {"pad_lefttrigger", "LT"}, {"pad_righttrigger", "RT"}, {"pad_leftstick", "L3"}, {"pad_rightstick", "R3"},
+        {"pad_dpup", "D-pad \u2191"}, {"pad_dpdown", "D-pad \u2193"}, {"pad_dpleft", "D-pad \u2190"},
+        {"pad_dpright", "D-pad \u2192"}, {"up", "\u2191"}, {"down", "\u2193"}, {"left", "\u2190"}, {"right", "\u2192"},
+        {"Escape", "Esc"}, {"return", "Enter"}};
+    if (auto it = named.find(input); it != named.end()) return it->second;
+    std::string out(input);
+    if (out.rfind("pad_", 0) == 0) out = out.substr(4);
+    // "space" -> "Space", "j" -> "J", "left_shift" -> "Left shift"
+    for (char& c : out)
+        if (c == '_') c = ' ';
+    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
 }
 
 const Action* findAction(std::string_view id) {
@@ -167,6 +194,13 @@ bool Bindings::held(std::string_view action) const {
         if (!b.empty() && e->input().rawKeyHeld(b) && !(focus && focus->takes(b))) return true;
     }
     return action == "back" && focus && focus->backHeld();
+}
+
+void Bindings::pressAction(World& world, std::string_view action) {
+    if (const Action* a = findAction(action)) {
+        press(world, *a);
+        release(world, *a);
+    }
 }
 
 GameObject* Bindings::pressable(World& world, const Action& action) const {

@@ -39,6 +39,11 @@ const std::vector<Action>& actions();
 constexpr std::size_t kMaxKeyName = 64;
 bool validKeyName(std::string_view name);
 const Action* findAction(std::string_view id);
+// The action whose key presses this control (by scene path), or nullptr. The back action's
+// controls are the screens' own back buttons, which have no key of the HUD's.
+const Action* actionOfControl(std::string_view path);
+// How a key or button is shown beside its control: "J", "Space", "A", "RB", "D-pad ↓".
+std::string promptOf(std::string_view input);
 
 class Bindings : public Subsystem {
 public:
@@ -56,6 +61,8 @@ public:
 
     // Held this frame through either of its bindings.
     bool held(std::string_view action) const;
+    // Presses the action's control, as its key would (nothing when none is shown in front).
+    void pressAction(World& world, std::string_view action);
 
     void deliverInput(World& world) override;
     void sceneEnding(World&) override { pressed_.clear(); }

@@ -43,19 +43,6 @@ std::string pathOf(const GameObject& o) {
     return p;
 }
 
-// Controls a key of their own presses (the HUD's): the focus leaves them to their keys. The
-// back action's controls are the screens' own "back" buttons, which the focus does reach.
-const std::set<std::string, std::less<>>& keyedControls() {
-    static const std::set<std::string, std::less<>> all = [] {
-        std::set<std::string, std::less<>> s;
-        for (auto& a : actions())
-            if (a.id != "back")
-                for (auto& c : a.controls) s.insert(c);
-        return s;
-    }();
-    return all;
-}
-
 bool pressesSomething(const GameObject& o) {
     auto* b = o.getComponent<Button>();
     return b && b->live() && b->interactable && !b->onClick.empty();
@@ -110,7 +97,8 @@ std::vector<ControlView> Focus::focusable(World& world) const {
     const auto views = ui->layout(world);
     for (std::size_t i = 0; i < views.size(); ++i) {
         GameObject* o = views[i].object;
-        if (!pressesSomething(*o) || keyedControls().contains(pathOf(*o))) continue;
+        // Controls a key of their own presses (the HUD's) are left to their keys.
+        if (!pressesSomething(*o) || actionOfControl(pathOf(*o))) continue;
         // What a tap on its middle would press: a control under a dialog is left alone.
         const Vec3 c = centre(views[i].rect);
         GameObject* hit = nullptr;

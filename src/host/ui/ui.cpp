@@ -8,6 +8,7 @@
 #include "frame/services.h"
 #include "host/engine/engine.h"
 #include "host/core/world.h"
+#include "host/ui/bindings.h"
 
 namespace sc::host {
 
@@ -147,6 +148,36 @@ StickPlace ScreenControls::stick() const {
     return {{safe.x0 + radius * 1.5f, safe.y0 + radius * 1.5f, 0}, radius};
 }
 
+bool ScreenControls::compactHud() const {
+    auto* e = Engine::currentOrNull();
+    return e && e->input().lastDevice() != InputDevice::Touch;
+}
+
+namespace {
+
+// The compact HUD's row, in reference pixels: each control a small key, right to left along the
+// bottom of the safe area, the row wrapping upwards before it reaches the middle of the screen.
+constexpr float kRowWidth = 100, kRowHeight = 64, kRowGap = 10, kRowMargin = 16, kRowShare = 0.62f;
+
+bool inCompactRow(const GameObject& o) {
+    const Action* a = actionOfControl(pathOf(o));
+    return a && a->id != "pause";
+}
+
+// A panel that holds nothing but controls of the row (the magic chooser's) folds away with
+// them: its controls join the row and the panel itself is not drawn.
+bool foldsIntoRow(const GameObject& o) {
+    bool any = false;
+    for (auto* c : o.children()) {
+        if (!c->getComponent<RectLayout>()) continue;
+        if (!inCompactRow(*c)) return false;
+        any = true;
+    }
+    return any && !inCompactRow(o);
+}
+
+}  // namespace
+
 std::vector<ControlView> ScreenControls::layout(World& world) const {
     struct Group {
         int sortOrder;
@@ -155,18 +186,35 @@ std::vector<ControlView> ScreenControls::layout(World& world) const {
     std::vector<Group> groups;
     const ScreenRect screen{0, 0, width_, height_};
     const ScreenRect safe = safeArea();
+    const bool compact = compactHud();
+    int slots = 0;
+    auto slot = [&](float scale) {
+        const float w = kRowWidth * scale, h = kRowHeight * scale, gap = kRowGap * scale, margin = kRowMargin * scale;
+        const int perRow = std::max(1, static_cast<int>((safe.width() * kRowShare - margin) / (w + gap)));
+        const int n = slots++, col = n % perRow, row = n / perRow;
+        const float x1 = safe.x1 - margin - col * (w + gap), y0 = safe.y0 + margin + row * (h + gap);
+        return ScreenRect{x1 - w, y0, x1, y0 + h};
+    };
     // One object inside a canvas, then its children. A nested canvas starts a group of its own
     // and spans the safe area again; the canvas object's own layout, if any, is not used.
     auto walk = [&](auto& self, GameObject* o, std::size_t group, const ScreenRect& parent, float scale) -> void {
         if (!o->activeInHierarchy() || !conditionHolds(*o)) return;
         ScreenRect here = parent;
+        auto* r = o->getComponent<RectLayout>();
         if (auto* canvas = o->getComponent<Canvas>()) {
             if (!canvas->enabled()) return;
             groups.push_back({canvas->sortOrder, {}});
             group = groups.size() - 1;
             here = safe;
             scale = scaleOf(*canvas);
-        } else if (auto* r = o->getComponent<RectLayout>()) {
+        } else if (r && compact && inCompactRow(*o)) {
+            // What the control holds (its icon, its label) shrinks with it.
+            here = slot(scale);
+            scale = r->height > 0 ? here.height() / r->height : scale;
+            groups[group].controls.push_back({o, o->getComponentInParent<Canvas>(), here, scale});
+        } else if (r && compact && foldsIntoRow(*o)) {
+            // Not drawn and takes no presses; its controls are in the row.
+        } else if (r) {
             here = r->stretch ? parent : place(*r, parent, scale);
             groups[group].controls.push_back({o, o->getComponentInParent<Canvas>(), r->stretch ? screen : here, scale});
         }

@@ -79,6 +79,10 @@ public:
     float scaleOf(const Canvas& canvas) const;
     // Where the joystick sits: the bottom-left corner of the safe area, sized like a control.
     StickPlace stick() const;
+    // Whether the HUD is drawn for a keyboard, mouse or controller rather than for fingers: then
+    // the controls that have keys fold into a compact row along the bottom right, each with its
+    // key, and the on-screen stick is put away. A touch brings the phone's HUD back.
+    bool compactHud() const;
 
     // Every control of every switched-on canvas, back to front (canvases by sort order, then
     // scene order). Controls on inactive objects are left out. Pointers are valid for this call's
