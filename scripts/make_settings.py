@@ -59,6 +59,20 @@ def keys():
     return {"name": "Keys", "components": [rect(0.5, 0.5, 1280, 720)], "children": rows}
 
 
+# The game page, in the order of SettingsMenu::options().
+OPTIONS = ["Resolution", "Shadows", "Anti-aliasing", "Frame cap", "Camera left-right", "Camera up-down",
+           "Camera speed", "Text size", "Captions", "Colour-blind colours", "Level clock"]
+
+
+def options():
+    rows = []
+    for i, name in enumerate(OPTIONS):
+        col, row = i % 2, i // 2
+        rows.append(button("Option%d" % i, name, 0.665 + col * 0.225, 0.80 - row * 0.125, 280, 64, "Cycle", arg=i,
+                           font=22, to_root="../../.."))
+    return {"name": "Options", "active": False, "components": [rect(0.5, 0.5, 1280, 720)], "children": rows}
+
+
 def settings():
     panel = {"name": "Panel", "components": [rect(0.5, 0.5, 1280, 720), {"kind": "Image", "color": [0.03, 0.04, 0.08, 0.97]}],
              "children": [
@@ -70,7 +84,10 @@ def settings():
                  button("Adverts", "Adverts: shown", 0.22, 0.30, 420, 64, "ToggleAdverts"),
                  button("Reset", "Default keys", 0.22, 0.19, 420, 64, "ResetBindings"),
                  button("Close", "Close", 0.22, 0.07, 300, 64, "Close", font=30),
+                 button("KeysTab", "Keys", 0.70, 0.955, 200, 44, "ShowKeys", font=22),
+                 button("OptionsTab", "Game", 0.86, 0.955, 200, 44, "ShowOptions", font=22),
                  keys(),
+                 options(),
              ]}
     return {"name": "Settings",
             "components": [{"kind": "Canvas", "referenceWidth": 1280, "referenceHeight": 720, "sortOrder": 100},

@@ -138,6 +138,21 @@ constexpr const char* kEffectsVolume = "settings.effects";  // float, 0 to 1
 constexpr const char* kFullscreen = "settings.fullscreen";  // whole number, 1 or 0
 constexpr const char* kVsync = "settings.vsync";            // whole number, 1 or 0
 constexpr const char* kAdverts = "settings.adverts";        // whole number: show the advert stand-ins
+// The 3D picture's pixels along each side, as a share of the window's; 0: the middling size
+// the game picks, however big the window.
+constexpr const char* kResolution = "settings.resolution";
+constexpr const char* kShadows = "settings.shadows";            // 0 none, 1 normal, 2 fine
+constexpr const char* kAntialiasing = "settings.antialiasing";  // samples: 0 none, 2 or 4
+constexpr const char* kFrameCap = "settings.framecap";          // frames a second at most; 0 none
+constexpr const char* kInvertX = "settings.camera.invertx";     // 1: turning the view goes the other way
+constexpr const char* kInvertY = "settings.camera.inverty";
+constexpr const char* kCameraSpeed = "settings.camera.speed";   // how fast drags and the stick turn it, 1 as made
+constexpr const char* kTextSize = "settings.textsize";          // 1, 1.25 or 1.5
+constexpr const char* kCaptions = "settings.captions";          // 1: what is heard is written on screen
+constexpr const char* kSafeColours = "settings.safecolours";    // 1: blue and orange for the HUD's green and red
+// The share of game time a level's clock counts: 1 as the level was made, less to give the
+// player longer.
+constexpr const char* kClockAssist = "settings.clockassist";
 }  // namespace settings
 
 // The keys and controller buttons bound to the player's actions (jump, punch, back, ...).

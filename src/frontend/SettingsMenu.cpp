@@ -21,6 +21,51 @@ std::string shown(const std::string& binding) {
 
 }  // namespace
 
+const std::vector<SettingsMenu::Option>& SettingsMenu::options() {
+    static const std::vector<Option> all = {
+        {settings::kResolution, "Resolution", {0, 0.5f, 0.75f, 1}, {"auto", "50%", "75%", "100%"}, 0},
+        {settings::kShadows, "Shadows", {0, 1, 2}, {"off", "normal", "fine"}, 1},
+        {settings::kAntialiasing, "Anti-aliasing", {0, 2, 4}, {"off", "2x", "4x"}, 0},
+        {settings::kFrameCap, "Frame cap", {0, 30, 60, 120}, {"none", "30", "60", "120"}, 0},
+        {settings::kInvertX, "Camera left-right", {0, 1}, {"normal", "inverted"}, 0},
+        {settings::kInvertY, "Camera up-down", {0, 1}, {"normal", "inverted"}, 0},
+        {settings::kCameraSpeed, "Camera speed", {0.5f, 0.75f, 1, 1.5f, 2}, {"50%", "75%", "100%", "150%", "200%"}, 1},
+        {settings::kTextSize, "Text size", {1, 1.25f, 1.5f}, {"normal", "large", "largest"}, 1},
+        {settings::kCaptions, "Captions", {0, 1}, {"off", "on"}, 0},
+        {settings::kSafeColours, "Colour-blind colours", {0, 1}, {"off", "on"}, 0},
+        {settings::kClockAssist, "Level clock", {1, 0.75f, 0.5f}, {"normal", "slower", "slowest"}, 1},
+    };
+    return all;
+}
+
+namespace {
+
+// The value stored for an option, as the nearest of its steps (a value from an older or
+// hand-edited file shows as the step it is closest to).
+std::size_t stepOf(const SettingsMenu::Option& o) {
+    const float v = prefs::getFloat(o.key, o.fallback);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < o.values.size(); ++i)
+        if (std::fabs(o.values[i] - v) < std::fabs(o.values[best] - v)) best = i;
+    return best;
+}
+
+}  // namespace
+
+void SettingsMenu::Cycle(int n) {
+    const auto& all = options();
+    if (n < 0 || n >= static_cast<int>(all.size())) return;
+    menu::buttonSound();
+    const Option& o = all[static_cast<std::size_t>(n)];
+    prefs::setFloat(o.key, o.values[(stepOf(o) + 1) % o.values.size()]);
+}
+
+void SettingsMenu::page(bool showOptions) {
+    menu::buttonSound();
+    if (GameObject* keys = gameObject().findChild("Panel/Keys")) keys->setActive(!showOptions);
+    if (GameObject* opts = gameObject().findChild("Panel/Options")) opts->setActive(showOptions);
+}
+
 void SettingsMenu::label(std::string_view path, const std::string& text) {
     if (GameObject* o = gameObject().findChild(path))
         if (auto* l = o->getComponent<TextLabel>(); l && l->text != text) l->setText(text);
@@ -32,6 +77,10 @@ void SettingsMenu::everyFrame() {
     label("Panel/Fullscreen", std::string("Fullscreen: ") + (flag(settings::kFullscreen, false) ? "on" : "off"));
     label("Panel/Vsync", std::string("Vertical sync: ") + (flag(settings::kVsync, true) ? "on" : "off"));
     label("Panel/Adverts", std::string("Adverts: ") + (flag(settings::kAdverts, true) ? "shown" : "hidden"));
+    for (std::size_t i = 0; i < options().size(); ++i) {
+        const Option& o = options()[i];
+        label("Panel/Options/Option" + std::to_string(i), std::string(o.label) + ": " + o.names[stepOf(o)]);
+    }
     const auto actions = controls::actions();
     const std::string waiting = controls::capturing();
     for (std::size_t i = 0; i < actions.size(); ++i) {

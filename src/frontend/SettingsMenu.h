@@ -25,6 +25,9 @@ public:
         s.method("RebindKey", &SettingsMenu::RebindKey);
         s.method("RebindPad", &SettingsMenu::RebindPad);
         s.method("ResetBindings", &SettingsMenu::ResetBindings);
+        s.method("Cycle", &SettingsMenu::Cycle);
+        s.method("ShowKeys", &SettingsMenu::ShowKeys);
+        s.method("ShowOptions", &SettingsMenu::ShowOptions);
     }
 
     void everyFrame() override;
@@ -41,6 +44,21 @@ public:
     void RebindKey(int n) { rebind(n, false); }
     void RebindPad(int n) { rebind(n, true); }
     void ResetBindings();
+    // The n-th option of the game page (from 0, in the order of options()) takes its next value.
+    void Cycle(int n);
+    // The right half shows the keys, or the game's options.
+    void ShowKeys() { page(false); }
+    void ShowOptions() { page(true); }
+
+    // An option of the game page: its stored key, the values it steps through and their names.
+    struct Option {
+        const char* key;
+        const char* label;
+        std::vector<float> values;
+        std::vector<const char*> names;
+        float fallback;
+    };
+    static const std::vector<Option>& options();
 
     static float volume(const char* key) { return prefs::getFloatIn(key, 0.0f, 1.0f, 1.0f); }
     static bool flag(const char* key, bool fallback) { return prefs::getInt(key, fallback ? 1 : 0) != 0; }
@@ -49,6 +67,7 @@ private:
     void stepVolume(const char* key, float by);
     void toggle(const char* key, bool fallback);
     void rebind(int n, bool pad);
+    void page(bool options);
     void label(std::string_view path, const std::string& text);
 };
 

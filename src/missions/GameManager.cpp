@@ -1,5 +1,6 @@
 #include "missions/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -48,7 +49,8 @@ void GameManager::everyFrame() {
     checkVictory();
 
     if (!islevelfailed) {
-        time -= sc::time::deltaTime();
+        // The player may ask for a slower clock in the settings; as made, it counts game time.
+        time -= sc::time::deltaTime() * std::clamp(prefs::getFloat(settings::kClockAssist, 1), 0.25f, 1.0f);
         // From the whole seconds of the previous frame: the label lags one frame.
         minutes = time2 / 60;
         seconds = time2 % 60;

@@ -10,6 +10,8 @@
 #include "host/engine/engine.h"
 #include "frame/sprites.h"
 #include "host/ui/bindings.h"
+#include "render/palette.h"
+#include "host/ui/captions.h"
 #include "host/ui/focus.h"
 #include "host/ui/ui.h"
 #include "render/gl.h"
@@ -431,7 +433,7 @@ void ScreenPass::minimap(host::Engine& engine, float x0, float y0, float x1, flo
             // Markers out of range wait on the rim, pointing the way.
             const float k = dist > range ? range / dist : 1;
             const float mx = cx + d.x * k / range * (radius - 8), my = cy + d.z * k / range * (radius - 8);
-            disc(mx, my, dist > range ? 3.5f : 5.5f, m->color);
+            disc(mx, my, dist > range ? 3.5f : 5.5f, palette(m->color));
         }
         for (auto* c : o->children()) self(self, c);
     };
@@ -468,7 +470,7 @@ void ScreenPass::control(host::Engine& engine, const host::ControlView& v) {
         } else if (sprite == "round") {
             rounded(r.x0, r.y0, r.x1, r.y1, r.height() / 2, c);
         } else if (!sprite.empty()) {
-            icon(sprite, r.x0, r.y0, r.x1, r.y1, c);
+            icon(sprite, r.x0, r.y0, r.x1, r.y1, palette(c));
         } else if (pressable) {
             // A phone button: a rounded face on a darker lip.
             const float rad = std::min(r.width(), r.height()) * 0.24f;
@@ -500,7 +502,7 @@ void ScreenPass::control(host::Engine& engine, const host::ControlView& v) {
         }
         rounded(barX0, r.y0, r.x1, r.y1, h / 2, {0.04f, 0.04f, 0.06f, 0.8f});
         const float in = std::max(2.0f, h * 0.14f);
-        const Color full{0.3f, 0.85f, 0.35f, 1}, mid{0.95f, 0.8f, 0.2f, 1}, low{0.9f, 0.2f, 0.15f, 1};
+        const Color full = palette({0.3f, 0.85f, 0.35f, 1}), mid{0.95f, 0.8f, 0.2f, 1}, low = palette({0.9f, 0.2f, 0.15f, 1});
         const Color c = !health && image ? image->color : f > 0.5f ? mix(mid, full, (f - 0.5f) * 2) : mix(low, mid, f * 2);
         const float w = (r.x1 - barX0 - 2 * in) * f;
         if (w > 0.5f) rounded(barX0 + in, r.y0 + in, barX0 + in + w, r.y1 - in, (h - 2 * in) / 2, c);
@@ -517,9 +519,11 @@ void ScreenPass::control(host::Engine& engine, const host::ControlView& v) {
     if (auto* t = o.getComponent<TextLabel>(); t && t->enabled()) {
         const int align = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Center ? 1 : 2;
         // A label beside an icon on the same button keeps to the part the icon leaves free.
-        text(t->text, r.x0, r.y0, r.x1, r.y1, t->fontSize * s, t->color, align);
+        text(t->text, r.x0, r.y0, r.x1, r.y1, t->fontSize * s * textScale_, t->color, align);
     }
 }
+
+Color ScreenPass::palette(Color c) const { return safeColours_ ? safeColour(c) : c; }
 
 void ScreenPass::prompt(host::Engine& engine, const host::ControlView& v) {
     std::string path;
@@ -551,6 +555,8 @@ void ScreenPass::draw(host::Engine& engine, int width, int height, bool intersti
     host::World& world = engine.world();
     time_ = world.unscaledTime();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
+    textScale_ = std::clamp(prefs::getFloat(settings::kTextSize, 1), 1.0f, 1.5f);
+    safeColours_ = prefs::getFloat(settings::kSafeColours, 0) != 0;
 
     // The vignette of the rendering camera's post-processing profile (or any live profile).
     float vignette = 0;
@@ -606,6 +612,17 @@ void ScreenPass::draw(host::Engine& engine, int width, int height, bool intersti
         const float bh = b.height();
         rounded(b.x0 + bh * 0.2f, b.y0 + bh * 0.2f, b.x0 + bh * 0.8f, b.y1 - bh * 0.2f, bh * 0.12f, {0.25f, 0.55f, 0.95f, 1});
         text("Ad · Your game could be here", b.x0 + bh, b.y0, b.x1 - bh, b.y1, bh * 0.42f, {0.2f, 0.2f, 0.25f, 1}, 1, false);
+    }
+    // Captions of what is heard, near the bottom, clear of the banner and the HUD's row.
+    if (const auto* captions = host::Captions::current()) {
+        const auto lines = captions->shown(world.unscaledTime());
+        const float lh = std::max(22.0f, h * 0.04f) * textScale_;
+        float y = h * 0.2f;
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it, y += lh * 1.15f) {
+            const float half = std::min(w * 0.45f, lh * 0.32f * static_cast<float>(it->size()) + lh);
+            rounded(w / 2 - half, y, w / 2 + half, y + lh, lh * 0.25f, {0, 0, 0, 0.7f});
+            text(*it, w / 2 - half, y, w / 2 + half, y + lh, lh * 0.7f, Color::white(), 1, false);
+        }
     }
     // What the game itself has to tell the player (a save that failed), along the top.
     if (const auto* n = engine.notice(world.unscaledTime())) {

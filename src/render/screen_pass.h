@@ -56,6 +56,11 @@ private:
               bool shadow = true);
 
     void control(host::Engine& engine, const host::ControlView& v);
+    // The HUD's reds and greens as a player with red-green colour blindness tells them apart,
+    // when the settings ask for it (see safeColour).
+    Color palette(Color c) const;
+    float textScale_ = 1;
+    bool safeColours_ = false;
     // The key or button of a control in the compact HUD's row.
     void prompt(host::Engine& engine, const host::ControlView& v);
     void minimap(host::Engine& engine, float x0, float y0, float x1, float y1, float range);

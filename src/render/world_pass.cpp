@@ -423,6 +423,20 @@ void makeDepthTarget(GLuint& tex, GLuint& fbo, int size, bool compared) {
 
 void WorldPass::setQuality(Quality q) { quality_ = q; }
 
+WorldPass::Quality WorldPass::chosen(const Quality& base, float resolution, float shadows, float samples, int width,
+                                     int height) {
+    Quality q = base;
+    if (resolution >= 1) {
+        q.maxPixels = 0;
+    } else if (resolution > 0) {
+        const long w = std::max(1L, std::lround(width * resolution)), h = std::max(1L, std::lround(height * resolution));
+        q.maxPixels = w * h;
+    }
+    if (shadows >= 0) q.shadowSize = shadows < 0.5f ? 0 : shadows < 1.5f ? 1024 : 2048;
+    if (samples >= 0) q.samples = std::clamp(static_cast<int>(std::lround(samples)), 0, 16);
+    return q;
+}
+
 std::vector<float> WorldPass::shadowMapDepths() {
     if (!shadowFbo_ || shadowBuilt_ <= 0) return {};
     const int n = shadowBuilt_;

@@ -76,6 +76,10 @@ public:
         long maxPixels = 1280L * 720;
     };
     void setQuality(Quality q);
+    // The quality the player's settings ask for over `base` (what the game starts with): the
+    // share of the window's pixels along a side (0 or less: base's cap), the shadows (0 none, 1
+    // normal, 2 fine) and the multisampling; a negative value leaves base's choice.
+    static Quality chosen(const Quality& base, float resolution, float shadows, float samples, int width, int height);
     const Quality& quality() const { return quality_; }
     // Triangles and draw calls of the last frame, for the benchmark's report.
     long lastTriangles() const { return triangles_; }

@@ -29,6 +29,7 @@
 #include "app/paths.h"
 #include "app/script.h"
 #include "render/renderer.h"
+#include "render/world_pass.h"
 #include "frame/services.h"
 #include "host/core/json_read.h"
 #include "host/engine/engine.h"
@@ -165,6 +166,11 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             std::cerr << "cannot draw: " << renderer.error() << '\n';
             rc = 1;
         }
+        // What the game starts with (a developer's SPINNERCITY_MSAA and SPINNERCITY_SHADOW
+        // included); the player's graphics settings go over it.
+        const render::WorldPass::Quality baseQuality =
+            renderer.ready() ? renderer.worldPass().quality() : render::WorldPass::Quality{};
+        auto frameStart = std::chrono::steady_clock::now();
         desktop::Mixer mixer;
         host::InputState& input = engine.input();
         desktop::Controllers controllers;
@@ -236,6 +242,12 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
                 if (engine.ads().standInsShown()) renderer.showInterstitial(engine.world().unscaledTime() + 3.0);
             }
             mixer.sync(engine);
+            const auto quality = render::WorldPass::chosen(
+                baseQuality, storedFloat(prefs, settings::kResolution, -1), storedFloat(prefs, settings::kShadows, -1),
+                storedFloat(prefs, settings::kAntialiasing, -1), w, h);
+            const auto& now = renderer.worldPass().quality();
+            if (quality.samples != now.samples || quality.shadowSize != now.shadowSize || quality.maxPixels != now.maxPixels)
+                renderer.worldPass().setQuality(quality);
             renderer.draw(engine, w, h);
             if (showStick) renderer.drawStick(stick.centre, stick.radius, stick.held ? stick.knob : Vec3{}, w, h);
             if (events.wantScreenshot) {
@@ -268,6 +280,14 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
             }
             SDL_GL_SwapWindow(window);
             if (decided) break;
+            // The frame cap: what is left of the frame's share of a second is slept away.
+            if (const float cap = storedFloat(prefs, settings::kFrameCap, 0); cap > 0 && !options.fixedFrames) {
+                const auto period = std::chrono::duration<double>(1.0 / std::clamp(cap, 10.0f, 1000.0f));
+                const auto spent = std::chrono::steady_clock::now() - frameStart;
+                if (spent < period)
+                    SDL_Delay(static_cast<Uint32>(std::chrono::duration<double, std::milli>(period - spent).count()));
+            }
+            frameStart = std::chrono::steady_clock::now();
         }
     }
     if (shotFailed && rc == 0) rc = 1;

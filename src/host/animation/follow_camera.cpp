@@ -148,6 +148,10 @@ private:
         if (!engine) return;
         InputState& in = engine->input();
         const Vec3 pointer = in.pointer();
+        // The player's settings: which way each axis turns the view, and how fast.
+        const float speed = std::clamp(prefs::getFloat(settings::kCameraSpeed, 1), 0.25f, 3.0f);
+        const float turnX = (prefs::getFloat(settings::kInvertX, 0) != 0 ? -1 : 1) * speed;
+        const float turnY = (prefs::getFloat(settings::kInvertY, 0) != 0 ? -1 : 1) * speed;
         for (int b = 0; b < 2; ++b) {
             if (!in.pointerPressed(b)) continue;
             ScreenControls* ui = world.subsystem<ScreenControls>();
@@ -159,15 +163,15 @@ private:
             const Vec3 d = pointer - rig.dragFrom_;
             rig.dragFrom_ = pointer;
             if (d.x != 0 || d.y != 0) {
-                rig.yaw_ += d.x * rig.orbitSpeed;
-                rig.pitch_ = clamp(rig.pitch_ - d.y * rig.orbitSpeed, kMinPitch, kMaxPitch);
+                rig.yaw_ += d.x * rig.orbitSpeed * turnX;
+                rig.pitch_ = clamp(rig.pitch_ - d.y * rig.orbitSpeed * turnY, kMinPitch, kMaxPitch);
                 rig.lastOrbit_ = now;
             }
         }
         const float sx = in.axis(kLookHorizontal), sy = in.axis(kLookVertical);
         if (sx != 0 || sy != 0) {
-            rig.yaw_ += sx * rig.stickSpeed * dt;
-            rig.pitch_ = clamp(rig.pitch_ - sy * rig.stickSpeed * dt, kMinPitch, kMaxPitch);
+            rig.yaw_ += sx * rig.stickSpeed * dt * turnX;
+            rig.pitch_ = clamp(rig.pitch_ - sy * rig.stickSpeed * dt * turnY, kMinPitch, kMaxPitch);
             rig.lastOrbit_ = now;
         }
         rig.yaw_ = std::fmod(rig.yaw_, 360.0f);
