@@ -13,10 +13,10 @@ run --screenshot "$work/b.png"
 [ "$(size "$work/b.png")" = 800x600 ] || fail "the next run did not open at the size left: $(size "$work/b.png")"
 run --window 640x480 --fullscreen --screenshot "$work/c.png"
 [ "$(size "$work/c.png")" = 1280x720 ] || fail "--fullscreen gave $(size "$work/c.png")"
-grep -q '"settings.fullscreen"' "$work/data/preferences.json" && fail "--fullscreen was stored"
+cat "$work/data/"*.json | grep -q '"settings.fullscreen"' && fail "--fullscreen was stored"
 # A stored size past any display and a place off every display (a monitor since unplugged) open
 # on the display there is, and are stored so.
-python3 - "$work/data/preferences.json" <<'PY'
+python3 - "$work/data/settings.json" <<'PY'
 import json, sys
 p = json.load(open(sys.argv[1]))
 p.update({"window.width": 2147483647, "window.height": 2147483647, "window.x": 100000, "window.y": -100000})
@@ -24,7 +24,7 @@ json.dump(p, open(sys.argv[1], "w"))
 PY
 run --screenshot "$work/d.png"
 [ "$(size "$work/d.png")" = 1280x720 ] || fail "a stored size of 2147483647 gave $(size "$work/d.png")"
-python3 - "$work/data/preferences.json" <<'PY' || fail "the stored place is off the display"
+python3 - "$work/data/settings.json" <<'PY' || fail "the stored place is off the display"
 import json, sys
 p = json.load(open(sys.argv[1]))
 x, y, w, h = (p["window." + k] for k in ("x", "y", "width", "height"))

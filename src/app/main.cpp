@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     cli.add_option("--input", run.inputFile, "play a file of scripted input (see README)");
     cli.add_option("--record", run.recordFile, "write what the player does to this file, for --input to replay");
     cli.add_option("--trace", run.traceFile, "write one JSON line per game event to this file");
-    cli.add_option("--log-file", run.logFile, "append the whole log, with timestamps, to this file");
+    cli.add_option("--log-file", run.logFile, "append the whole log, with timestamps, to this file (a window otherwise writes "
+                   "$XDG_STATE_HOME/spinnercity/spinnercity.log, keeping the last three runs)");
     cli.add_flag("--autoplay", run.autoplay, "headless: let the bot play");
     cli.add_option("--mixdown", run.mixdownFile, "headless: write the sound, mixed as the window would play it, to this WAV file");
     cli.add_option("--monkey", run.monkeySeed, "headless: a random player with this seed presses whatever it finds (soak runs)")

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -33,6 +34,26 @@ std::string dataDirFor(const RunOptions& o) {
     return host::defaultDataDir();
 }
 
+// The player's own folders, unless a data folder was named: then everything stays in it.
+bool playersOwnFolders(const RunOptions& o) {
+    const char* d = std::getenv("SPINNERCITY_DATA_DIR");
+    return o.dataDir.empty() && !(d && *d) && !o.monkey;
+}
+
+}  // namespace
+
+void rotateLogs(const std::string& path, int keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto older = [&](int n) { return n == 0 ? path : path + "." + std::to_string(n); };
+    fs::remove(older(keep - 1), ec);
+    for (int n = keep - 2; n >= 0; --n)
+        if (fs::exists(older(n), ec)) fs::rename(older(n), older(n + 1), ec);
+    fs::create_directories(fs::path(path).parent_path(), ec);
+}
+
+namespace {
+
 // How a recording began, so that its replay can begin the same way.
 std::string recordingHeader(const RunOptions& o) {
     return std::string("spinnercity ") + SC_VERSION + " recording; replay with: --headless --scene " + o.scene +
@@ -48,11 +69,17 @@ int run(const RunOptions& o) {
     // The monkey never plays with the player's own progress: it gets a folder of its own.
     eo.dataDir = o.monkey && o.dataDir.empty() ? std::string() : dataDirFor(o);
     eo.logFile = o.logFile;
+    if (playersOwnFolders(o)) eo.configDir = host::defaultConfigDir();
     eo.logToStderr = o.verbose;
     eo.warnToStderr = true;
     if (!o.contentDir.empty()) eo.contentDir = o.contentDir;
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     eo.headless = o.headless || !display;
+    // A game started from the desktop leaves its log for a bug report, the last three runs.
+    if (eo.logFile.empty() && !eo.headless && playersOwnFolders(o)) {
+        eo.logFile = host::defaultStateDir() + "/spinnercity.log";
+        rotateLogs(eo.logFile, 3);
+    }
 
     // The script is read whole before anything runs: a mistake in it stops the run here.
     Script script;
@@ -65,6 +92,7 @@ int run(const RunOptions& o) {
     }
     host::Engine engine(eo);
     if (!o.logFile.empty() && engine.logFileFailed()) return 1;  // told on stderr by the engine
+    if (eo.logFile != o.logFile) engine.log(std::string("spinnercity ") + SC_VERSION + " started, data in " + dataDirFor(o));
     Trace trace;
     if (!o.traceFile.empty() && !trace.open(engine, o.traceFile)) {
         std::cerr << "spinnercity: " << o.traceFile << ": cannot be written (" << trace.error() << ")\n";

@@ -32,4 +32,8 @@ struct RunOptions {
 
 int run(const RunOptions& options);
 
+// Before a run writes `path` afresh: the last `keep - 1` runs' logs move one place back
+// (path.1, path.2, ...) and the oldest goes.
+void rotateLogs(const std::string& path, int keep);
+
 }  // namespace sc::app

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "app/runner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -180,4 +182,29 @@ TEST(CommandLine, OutputsThatCannotBeWrittenAreToldOnceAndFailTheRun) {
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_NE(slurp(d / "t.jsonl").find("\"event\":\"end\""), std::string::npos);
     EXPECT_NE(slurp(d / "r.txt").find("key x down"), std::string::npos);
+}
+
+// Each run that writes the default log first moves the earlier ones back: the last three runs
+// are kept, the oldest goes.
+TEST(LogFile, TheLastThreeRunsAreKept) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("sc-logs-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string log = (dir / "state" / "spinnercity.log").string();
+    auto read = [](const std::string& p) {
+        std::ifstream in(p);
+        std::string s;
+        std::getline(in, s);
+        return s;
+    };
+    for (int run = 1; run <= 4; ++run) {
+        sc::app::rotateLogs(log, 3);
+        EXPECT_FALSE(fs::exists(log)) << "each run starts its own";
+        std::ofstream(log) << "run " << run << "\n";
+    }
+    EXPECT_EQ(read(log), "run 4");
+    EXPECT_EQ(read(log + ".1"), "run 3");
+    EXPECT_EQ(read(log + ".2"), "run 2");
+    EXPECT_FALSE(fs::exists(log + ".3"));
+    fs::remove_all(dir);
 }

@@ -226,3 +226,39 @@ TEST(Stores, APlantedLinkIsNeverWrittenThrough) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data.dir / "preferences.json")));
     fs::remove(outside);
 }
+
+// The player's settings live in the config folder, progress stays in the data folder; settings
+// an older game kept among the preferences are moved over once, so nothing is lost.
+TEST(SettingsFolder, SettingsLiveApartAndAnOldFileIsMovedOverOnce) {
+    DataDir data;
+    const fs::path config = data.dir / "config";
+    std::ofstream(data.dir / "preferences.json")
+        << R"({"savedlevel": "Level3", "settings.music": 0.5, "bindings.key.jump": "h", "window.width": 900})";
+    auto open = [&] {
+        host::EngineOptions o = data.options();
+        o.configDir = config.string();
+        return std::make_unique<host::Engine>(o);
+    };
+    {
+        auto e = open();
+        EXPECT_EQ(prefs::getString("savedlevel", ""), "Level3");
+        EXPECT_EQ(prefs::getFloat(settings::kMusicVolume, 1), 0.5f);
+        const auto prefsFile = nlohmann::json::parse(data.read("preferences.json"));
+        EXPECT_EQ(prefsFile, nlohmann::json::parse(R"({"savedlevel": "Level3"})")) << "only progress stays";
+        prefs::setInt(settings::kVsync, 0);
+        prefs::setString("savedlevel", "Level4");
+    }
+    std::ifstream in(config / "settings.json");
+    const auto settingsFile = nlohmann::json::parse(in);
+    EXPECT_EQ(settingsFile.value("settings.music", 0.0f), 0.5f);
+    EXPECT_EQ(settingsFile.value("bindings.key.jump", ""), "h");
+    EXPECT_EQ(settingsFile.value("window.width", 0), 900);
+    EXPECT_EQ(settingsFile.value("settings.vsync", 1), 0);
+    EXPECT_FALSE(settingsFile.contains("savedlevel"));
+    {
+        auto e = open();  // the next run: everything where it was
+        EXPECT_EQ(prefs::getString("savedlevel", ""), "Level4");
+        EXPECT_EQ(prefs::getInt(settings::kVsync, 1), 0);
+        EXPECT_EQ(prefs::getFloat(settings::kMusicVolume, 1), 0.5f);
+    }
+}

@@ -222,7 +222,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
         std::cerr << "spinnercity: " << options_.logFile << ": cannot be written (" << logFile_.error() << "); nothing is logged to it\n";
     ads_ = std::make_unique<HeadlessAds>(recorder_);
     stores_ = std::make_unique<Stores>(dataDir, [this](const std::string& l) { warn(l); },
-                                       [this](const std::string& l) { notify(l); });
+                                       [this](const std::string& l) { notify(l); }, options_.configDir);
     auto storeWrites = [this](const char* store) {
         return [this, store](std::string_view key, const nlohmann::json& value) {
             if (!hasEventListeners()) return;

@@ -39,6 +39,7 @@ struct EngineOptions {
     std::uint64_t seed = 1;
     std::string contentDir;          // empty: the source tree's content/
     std::string dataDir;             // empty: a fresh temporary directory in headless tests
+    std::string configDir;           // the player's settings; empty: beside the preferences
     std::string logFile;      // every line, game and warnings, with a timestamp
     bool logToStderr = false;  // the game's own lines ("Punch", "ads has showed") on stderr too
     bool warnToStderr = false; // the engine's warnings and errors on stderr

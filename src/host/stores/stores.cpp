@@ -134,12 +134,63 @@ void JsonStore::load() {
     if (tell_) tell_("saved progress could not be read: " + why);
 }
 
+JsonStore* JsonStore::routed(std::string_view key) const {
+    if (!route_) return nullptr;
+    for (auto& p : prefixes_)
+        if (key.substr(0, p.size()) == p) return route_;
+    return nullptr;
+}
+
+void JsonStore::routeTo(JsonStore& other, std::vector<std::string> prefixes) {
+    route_ = nullptr;
+    prefixes_ = std::move(prefixes);
+    bool otherHasSome = false;
+    for (auto& [k, v] : other.data_.items())
+        for (auto& p : prefixes_) otherHasSome |= k.rfind(p, 0) == 0;
+    // The settings as an older game kept them, in this file: moved once, so nothing is lost.
+    std::vector<std::string> move;
+    for (auto& [k, v] : data_.items())
+        for (auto& p : prefixes_)
+            if (k.rfind(p, 0) == 0) move.push_back(k);
+    if (!otherHasSome && !move.empty()) {
+        for (auto& k : move) other.data_[k] = data_[k];
+        other.dirty_ = true;
+        if (other.flush()) {
+            if (log_) log_("settings moved from " + path_ + " to " + other.path_);
+        }
+    }
+    if (!move.empty() && other.saved()) {
+        for (auto& k : move) data_.erase(k);
+        dirty_ = true;
+        commit();
+    }
+    route_ = &other;
+}
+
+bool JsonStore::has(std::string_view key) const {
+    if (JsonStore* r = routed(key)) return r->has(key);
+    return data_.contains(std::string(key));
+}
+
 const json* JsonStore::get(std::string_view key) const {
+    if (JsonStore* r = routed(key)) return r->get(key);
     auto it = data_.find(std::string(key));
     return it == data_.end() ? nullptr : &*it;
 }
 
+void JsonStore::erase(std::string_view key) {
+    if (JsonStore* r = routed(key)) return r->erase(key);
+    if (data_.erase(std::string(key)) == 0) return;
+    dirty_ = true;
+    commit();
+}
+
 void JsonStore::set(std::string_view key, json value) {
+    if (JsonStore* r = routed(key)) {
+        r->set(key, std::move(value));
+        if (onWrite) onWrite(key, *r->get(key));
+        return;
+    }
     data_[std::string(key)] = std::move(value);
     dirty_ = true;
     commit();
@@ -227,8 +278,25 @@ std::string SaveFile::loadString(std::string_view key, std::string_view fallback
     return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
 }
 
-Stores::Stores(const std::string& dataDir, JsonStore::Logger log, JsonStore::Logger tell)
-    : prefs_(dataDir + "/preferences.json", log, tell), save_(dataDir + "/save.json", log, tell), saveFile_(save_) {}
+Stores::Stores(const std::string& dataDir, JsonStore::Logger log, JsonStore::Logger tell, const std::string& configDir)
+    : prefs_(dataDir + "/preferences.json", log, tell),
+      settings_((configDir.empty() ? dataDir : configDir) + "/settings.json", log, tell),
+      save_(dataDir + "/save.json", log, tell),
+      saveFile_(save_) {
+    prefs_.routeTo(settings_, {"settings.", "bindings.", "window."});
+}
+
+std::string defaultConfigDir() {
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/spinnercity";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/spinnercity";
+    return "./spinnercity-config";
+}
+
+std::string defaultStateDir() {
+    if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/spinnercity";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/state/spinnercity";
+    return "./spinnercity-state";
+}
 
 std::string defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/spinnercity";

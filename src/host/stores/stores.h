@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,9 +37,14 @@ public:
     JsonStore(const JsonStore&) = delete;
     JsonStore& operator=(const JsonStore&) = delete;
 
-    bool has(std::string_view key) const { return data_.contains(std::string(key)); }
+    bool has(std::string_view key) const;
     const nlohmann::json* get(std::string_view key) const;
     void set(std::string_view key, nlohmann::json value);
+    void erase(std::string_view key);
+    // Keys that begin with one of the prefixes live in `other` (the player's settings, kept in
+    // the config folder apart from progress); reads, writes and the write hook go there. What
+    // this file held of them before is moved over once, when `other` holds none of them yet.
+    void routeTo(JsonStore& other, std::vector<std::string> prefixes);
     const std::string& path() const { return path_; }
     // Told of every write (the trace shows them).
     std::function<void(std::string_view key, const nlohmann::json& value)> onWrite;
@@ -56,6 +62,9 @@ private:
     std::string setAside(const std::string& file) const;
     bool commit();
     bool writeFile(const std::string& target, const std::string& text, std::string& why, bool cut = false);
+    JsonStore* routed(std::string_view key) const;
+    JsonStore* route_ = nullptr;
+    std::vector<std::string> prefixes_;
     std::string path_, backup_;
     Logger log_, tell_;
     nlohmann::json data_ = nlohmann::json::object();
@@ -79,20 +88,31 @@ private:
     JsonStore& store_;
 };
 
+// The preferences (progress and the keys the game's behaviours keep) and the save store in the
+// data folder; the player's settings (settings.*, bindings.*, window.*) in `configDir`'s
+// settings.json, reached through the preferences all the same. An empty `configDir` keeps
+// them beside the preferences, in the data folder.
 class Stores {
 public:
-    Stores(const std::string& dataDir, JsonStore::Logger log, JsonStore::Logger tell = {});
+    Stores(const std::string& dataDir, JsonStore::Logger log, JsonStore::Logger tell = {},
+           const std::string& configDir = {});
     JsonStore& prefs() { return prefs_; }
+    JsonStore& settings() { return settings_; }
     JsonStore& saveData() { return save_; }
     SaveFile& saveStore() { return saveFile_; }
 
 private:
     JsonStore prefs_;
+    JsonStore settings_;
     JsonStore save_;
     SaveFile saveFile_;
 };
 
 // The player's data directory: $XDG_DATA_HOME/spinnercity, else ~/.local/share/spinnercity.
 std::string defaultDataDir();
+// Where the settings go: $XDG_CONFIG_HOME/spinnercity, else ~/.config/spinnercity.
+std::string defaultConfigDir();
+// Where the log goes: $XDG_STATE_HOME/spinnercity, else ~/.local/state/spinnercity.
+std::string defaultStateDir();
 
 }  // namespace sc::host
