@@ -3,7 +3,7 @@
 #include <map>
 
 #include "frame/services.h"
-#include "host/core/engine.h"
+#include "host/engine/engine.h"
 #include "host/core/world.h"
 
 namespace sc::host {
