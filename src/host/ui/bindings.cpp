@@ -174,7 +174,12 @@ void Bindings::capture(std::string_view action, Device device) {
 // of them is held, and once more on letting go, so that the touch stick, a controller and
 // scripts steer the rest of the time.
 void Bindings::steerByKeys(InputState& in) {
-    auto pushed = [&](const char* action, const char* arrow) { return in.rawKeyHeld(arrow) || held(action); };
+    // On a screen with the focus the arrows move it, and steer nothing.
+    auto* e = Engine::currentOrNull();
+    auto* focus = e ? e->world().subsystem<Focus>() : nullptr;
+    auto pushed = [&](const char* action, const char* arrow) {
+        return (in.rawKeyHeld(arrow) && !(focus && focus->takes(arrow))) || held(action);
+    };
     const bool left = pushed("left", "left"), right = pushed("right", "right");
     const bool up = pushed("forward", "up"), down = pushed("backward", "down");
     const bool any = left || right || up || down;
