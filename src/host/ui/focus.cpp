@@ -68,7 +68,14 @@ bool Focus::ringShown() const {
     return d == InputDevice::Keyboard || d == InputDevice::Pad;
 }
 
-bool Focus::takes(std::string_view key) const { return active() && isFocusKey(key); }
+bool Focus::takes(std::string_view key) const {
+    if (!active() || !isFocusKey(key)) return false;
+    // With one control there is nowhere to move: the arrows and the D-pad keep their own work
+    // (under the task panel the hero can be walked while its OK waits for Return or A).
+    auto in = [&](auto& keys) { return std::find(std::begin(keys), std::end(keys), key) != std::end(keys); };
+    const bool moves = in(kUp) || in(kDown) || in(kLeft) || in(kRight) || key == kTab;
+    return !moves || order_.size() > 1;
+}
 
 bool Focus::backHeld() const {
     auto* e = Engine::currentOrNull();

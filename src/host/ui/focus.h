@@ -31,7 +31,8 @@ public:
     ObjectId focused() const { return focused_; }
     // The ring shows only to a player using keys or a controller.
     bool ringShown() const;
-    // Whether this key (or pad button) works the focus now rather than its usual action.
+    // Whether this key (or pad button) works the focus now rather than its usual action. The
+    // keys that move it are taken only where there is more than one control to move between.
     bool takes(std::string_view key) const;
     // B on a controller goes back while the focus is on a screen.
     bool backHeld() const;
