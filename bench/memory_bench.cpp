@@ -72,6 +72,27 @@ void BM_MenuVisits(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuVisits)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Every level in turn, three times over: what the second and third tours add to the first is
+// what a long session keeps of scenes it has left.
+void BM_LevelTours(benchmark::State& state) {
+    for (auto _ : state) {
+        host::Engine engine;
+        double afterFirst = 0;
+        for (int tour = 1; tour <= 3; ++tour) {
+            for (const auto& level : scenes::Levels) {
+                scene::load(level);
+                engine.frames(30);
+                if (engine.world().sceneName != level) state.SkipWithError("a level did not load");
+            }
+            if (tour == 1) afterFirst = residentMb();
+        }
+        state.counters["rss_after_1_tour_MB"] = afterFirst;
+        state.counters["rss_after_3_tours_MB"] = residentMb();
+        state.counters["scenes_held"] = static_cast<double>(engine.scenesHeld());
+    }
+}
+BENCHMARK(BM_LevelTours)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -145,7 +145,10 @@ int run(const RunOptions& o) {
         if (o.monkey) {
             monkey.step(engine);
             if (f > 0 && f % 100000 == 0) {
-                std::printf("monkey: frame %ld in %s, resident memory %.1f MB\n", f, engine.world().sceneName.c_str(), residentMb());
+                // What a leak would show first: objects kept across loads pile up as roots.
+                std::printf("monkey: frame %ld in %s, %zu root objects, %zu objects, %zu calls waiting, resident memory %.1f MB\n", f,
+                            engine.world().sceneName.c_str(), engine.world().roots().size(), engine.world().objectCount(),
+                            engine.world().pendingCalls(), residentMb());
                 std::fflush(stdout);
             }
         }

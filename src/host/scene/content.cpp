@@ -113,6 +113,10 @@ std::shared_ptr<PreparedScene> Content::prepareText(std::string_view text, std::
         own(bp->roots, bp.get());
         p->blueprint = bp;
         std::lock_guard lock(mutex_);
+        // Only a blueprint some object still points at is worth its file's text (a level's is
+        // hundreds of kilobytes): the rest go, so a long session holds the scenes it runs, not
+        // every scene it ever saw.
+        std::erase_if(lastBlueprints_, [](const auto& entry) { return entry.second.blueprint.expired(); });
         lastBlueprints_[p->fileName] = {std::string(text), bp};
     }
     prepareSubsystems(*p, forSubsystems);
