@@ -28,9 +28,7 @@ set(SC_WEB_SOURCES ${SC_WEB_ENGINE_SOURCES} ${SC_WEB_RENDER_SOURCES} ${SC_WEB_SH
 
 set(SC_WEB_INCLUDES src src/app/web/compat "${SC_WEB_PREFIX}/include" "${SC_WEB_PREFIX}/include/bullet"
   "${SC_WEB_PREFIX}/include/recastnavigation" "${SC_WEB_DEPS}/include" "${SC_WEB_DEPS}/include/stb")
-set(SC_WEB_LIBS SDL2_mixer SDL2 BulletDynamics BulletCollision LinearMath DetourCrowd Detour Recast)
-list(TRANSFORM SC_WEB_LIBS PREPEND "${SC_WEB_PREFIX}/lib/lib")
-list(TRANSFORM SC_WEB_LIBS APPEND ".a")
+set(SC_WEB_LIB_NAMES SDL2_mixer SDL2 BulletDynamics BulletCollision LinearMath DetourCrowd Detour Recast)
 
 # The engine and the behaviours are compiled once for each variant: threads change the code
 # the compiler may emit (atomics, shared memory).
@@ -45,17 +43,28 @@ set(SC_WEB_LINK_FLAGS -fexceptions -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -
   "--preload-file" "${CMAKE_SOURCE_DIR}/content@/content"
   "--pre-js" "${CMAKE_SOURCE_DIR}/src/app/web/pre.js" "--js-library" "${CMAKE_SOURCE_DIR}/src/app/web/library.js")
 
+# The threaded game links the libraries built for shared memory, from the prefix beside.
 function(sc_web_variant target threads)
+  set(prefix "${SC_WEB_PREFIX}")
+  if(threads)
+    set(prefix "${SC_WEB_PREFIX}-mt")
+  endif()
+  set(libs ${SC_WEB_LIB_NAMES})
+  list(TRANSFORM libs PREPEND "${prefix}/lib/lib")
+  list(TRANSFORM libs APPEND ".a")
   add_executable(${target} ${SC_WEB_SOURCES})
   target_include_directories(${target} PRIVATE ${SC_WEB_INCLUDES})
   target_compile_options(${target} PRIVATE ${SC_WARNINGS} ${SC_WEB_COMMON_FLAGS})
   target_compile_definitions(${target} PRIVATE SC_CONTENT_DIR="/content" SC_SOURCE_CONTENT_DIR="/content"
     SC_VERSION="${PROJECT_VERSION}" SC_WEB=1)
-  target_link_libraries(${target} PRIVATE ${SC_WEB_LIBS})
+  target_link_libraries(${target} PRIVATE ${libs})
   target_link_options(${target} PRIVATE ${SC_WEB_LINK_FLAGS})
   if(threads)
     target_compile_options(${target} PRIVATE -pthread)
-    target_link_options(${target} PRIVATE -pthread -sPTHREAD_POOL_SIZE=4)
+    # A worker for every core the pool may use, and two for background loads and navigation
+    # rebuilds, made before the game starts: a thread started later waits for the page's next
+    # turn, which a game thread waiting on it would never give.
+    target_link_options(${target} PRIVATE -pthread "-sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency+2")
   endif()
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SC_WEB_SITE}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/web/pre.js"
@@ -70,6 +79,14 @@ endif()
 # The page around the canvas, its manifest and icons (scripts/make_icons.py draws them), and the
 # service worker that keeps every one of these files for offline play.
 file(GLOB SC_WEB_PAGE CONFIGURE_DEPENDS src/app/web/page/*)
+list(REMOVE_ITEM SC_WEB_PAGE "${CMAKE_SOURCE_DIR}/src/app/web/page/index.html")
+# The page says whether there is a threaded game to choose.
+if(SC_WEB_THREADS)
+  set(SC_WEB_THREADS_BUILT 1)
+else()
+  set(SC_WEB_THREADS_BUILT 0)
+endif()
+configure_file(src/app/web/page/index.html "${SC_WEB_SITE}/index.html" @ONLY)
 set(SC_WEB_ICONS "${CMAKE_SOURCE_DIR}/data/icons/256x256/apps/org.spinnercity.SpinnerCity.png"
   "${CMAKE_SOURCE_DIR}/data/icons/512x512/apps/org.spinnercity.SpinnerCity.png"
   "${CMAKE_SOURCE_DIR}/data/icons/scalable/apps/org.spinnercity.SpinnerCity.svg")

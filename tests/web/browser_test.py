@@ -157,6 +157,26 @@ def stored(game, name):
     return json.loads(text) if text else {}
 
 
+def same_either_way(browser, base):
+    """The threaded game and the single-threaded one play Level10 (its crowd and its fights) to
+    the same frame and end with everything in the same place. The server is gone by now: both
+    come from the service worker's copy."""
+    ends = {}
+    for threads in ("1", "0"):
+        page = browser.new_page()
+        page.call("Emulation.setDeviceMetricsOverride", PHONE)
+        page.call("Page.navigate", {"url": base + "?scene=Level10&fixed=1&frames=300&threads=" + threads})
+        page.wait_for("window.scScene === 'Level10' && JSON.parse(Module.UTF8ToString(Module._sc_web_state())).frame >= 300",
+                      120, "Level10 at frame 300")
+        check(page.eval("window.scThreaded") == (threads == "1"), "?threads=%s chose its game" % threads)
+        state = json.loads(page.eval("Module.UTF8ToString(Module._sc_web_state())"))
+        check(state["frame"] == 300, "the game stood still at frame 300, not %d" % state["frame"])
+        ends[threads] = state["digest"]
+        page.call("Page.close")
+    check(ends["1"] == ends["0"], "with threads and without, Level10 ends the same: %s" % ends)
+    print("browser_test: Level10 ends the same with threads and without (%s)" % ends["1"], flush=True)
+
+
 def main():
     site = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "web")
     chromium = cdp.find_chromium()
@@ -249,6 +269,8 @@ def main():
 
         errors = [line for line in page.collect() if line.startswith("uncaught")]
         check(not errors, "uncaught errors: %s" % errors)
+        if page.eval("window.scThreaded"):
+            same_either_way(browser, url.split("?")[0])
         print("browser_test: passed")
         return 0
     except (Failure, TimeoutError, RuntimeError) as e:

@@ -6,6 +6,9 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -42,6 +45,7 @@ struct Page {
     std::unique_ptr<desktop::Events> events;
     StoreSync sync;
     bool fixedFrames = false;  // every frame lasts the engine's frame time (for tests)
+    long stopAt = 0;           // ?frames=N: the game stands still after N frames (for tests); 0: never
     int seenInterstitials = 0;
     double last = 0;
     bool wasAway = false;
@@ -109,6 +113,7 @@ void frame(void*) {
         return;
     }
     p.wasAway = false;
+    if (p.stopAt > 0 && engine.world().frameCount() >= p.stopAt) return;
     desktop::Stick& stick = p.events->stick;
     if (stick.held || !p.controllers->applyMovement(engine.input())) stick.apply(engine.input());
     p.controllers->applyLook(engine.input());
@@ -208,6 +213,24 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_state() {
     // The game's latest log lines ("Punch", ...): what a tester wants to see happen.
     const auto& logs = engine.recorder().logs;
     j["log"] = std::vector<std::string>(logs.end() - std::min<std::ptrdiff_t>(20, std::ssize(logs)), logs.end());
+    // Where everything stands, in a few hex digits: runs that play the same end the same.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    std::vector<const sc::GameObject*> todo(engine.world().roots().begin(), engine.world().roots().end());
+    while (!todo.empty()) {
+        const sc::GameObject* o = todo.back();
+        todo.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        const sc::Vec3 at = o->transform().position();
+        mix(o->name().data(), o->name().size());
+        mix(&at, sizeof at);
+        for (auto* c : o->children()) todo.push_back(c);
+    }
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+    j["digest"] = digest;
     auto& t = sc::web::gPage->timing;
     j["timing"] = {{"frames", t.frames}, {"workMs", t.work}, {"intervalMs", t.interval}};
     out = j.dump();
@@ -272,6 +295,7 @@ int main() {
         return true;
     };
     page->fixedFrames = web::queryValue("fixed") == "1";
+    page->stopAt = std::max(0L, std::atol(web::queryValue("frames").c_str()));
     page->engine = std::make_unique<host::Engine>(o);
     host::Engine& engine = *page->engine;
     page->sync.watch(engine);

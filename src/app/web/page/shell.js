@@ -5,7 +5,6 @@
   var status = document.getElementById("status");
   var bar = document.querySelector("#bar > div");
   var canvas = document.getElementById("canvas");
-  var started = performance.now();
 
   function fail(why) {
     document.getElementById("loading").style.display = "none";
@@ -28,7 +27,8 @@
     scFailed: fail,
     scSceneEntered: function (name) {
       if (!window.scFirstScene) {
-        window.scFirstScene = { name: name, ms: performance.now() - started };
+        // From the start of the navigation, as a player waits.
+        window.scFirstScene = { name: name, ms: performance.now() };
         document.getElementById("loading").style.display = "none";
         document.body.classList.add("playing");
       }
@@ -61,9 +61,11 @@
   // No scrolling, zooming or pull-to-refresh over the game.
   document.addEventListener("touchmove", function (e) { e.preventDefault(); }, { passive: false });
 
-  // Threads need shared memory, which a page has only when cross-origin isolated.
+  // Threads need shared memory, which a page has only when cross-origin isolated; ?threads=0
+  // asks for the single-threaded game anyway.
   var threaded = window.crossOriginIsolated === true && typeof SharedArrayBuffer === "function" &&
-    document.documentElement.dataset.threads === "1";
+    document.documentElement.dataset.threads === "1" &&
+    new URLSearchParams(window.location.search).get("threads") !== "0";
   var script = document.createElement("script");
   script.src = threaded ? "spinnercity-mt.js" : "spinnercity.js";
   window.scThreaded = threaded;
