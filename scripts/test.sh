@@ -17,3 +17,9 @@ ctest --preset dev -j "$jobs"
 if [ -n "${CI:-}" ] && command -v clang++ >/dev/null; then
   FUZZ_JOBS=$jobs fuzz/run.sh 60
 fi
+# The web version: built by emscripten from the same sources and played in headless chromium
+# (tests/web/browser_test.py). SC_WEB=0 leaves it out.
+if [ "${SC_WEB:-1}" = 1 ]; then
+  scripts/deps.sh --web
+  WEB_JOBS=$jobs scripts/web.sh test
+fi
