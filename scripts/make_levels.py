@@ -1188,13 +1188,19 @@ def managers(level, hero=True, time_limit=None, human=False):
     ])
 
 
-def audio():
+# Each level's music: the plaza's for the first streets, the streets' for the city's busy middle
+# and the bus, the giant's wherever he walks.
+MUSIC = {1: "music", 2: "music", 3: "music", 4: "music_streets", 6: "music_streets", 7: "music_streets",
+         9: "music_streets", 5: "music_giant", 8: "music_giant", 10: "music_giant"}
+
+
+def audio(n):
     return obj("Audio", [
         comp("AudioSource"),
         comp("AudioManager", adSource=["/Audio", "/Audio/Music"], ButtonClick="click", ButtonClick1="click2",
              LevelFialSound="fail", LevelCompleteSound="fanfare", textSound="tick", enemyDiedSound="death",
              Shoot="shot", enemyPunch="punch", playerPunch="hurt"),
-    ], [obj("Music", [comp("AudioSource", clip="music", loop=True, playOnEnable=True, volume=0.35)])])
+    ], [obj("Music", [comp("AudioSource", clip=MUSIC[n], loop=True, playOnEnable=True, volume=0.6)])])
 
 
 # ------------------------------------------------------------------ the bus route
@@ -1300,7 +1306,7 @@ def bus_level(n, plan):
         comp("PassengerWalk"),
     ], tag="Passenger", position=[BUS_STOPS[0][0] + 5, 0, BUS_STOPS[0][1] + 2])
     objects = [sun(LOOKS[n]), ground(half, LOOKS[n]), *place, bus(),
-               audio(), managers(n, hero=False, time_limit=plan.get("time")), bus_hud(n), obj("Stops", children=stops), passenger,
+               audio(n), managers(n, hero=False, time_limit=plan.get("time")), bus_hud(n), obj("Stops", children=stops), passenger,
                obj("Depot", [comp("Renderer", mesh="Box", size=[6, 0.05, 12], offset=[0, 0.03, 0],
                                   color=[0.3, 0.3, 0.35, 1])], position=[BUS_DEPOT[0], 0, BUS_DEPOT[1]])]
     return {"settings": NAV_SETTINGS, "objects": objects}
@@ -1348,7 +1354,7 @@ def level(n):
     on_foot = plan.get("human", False)
     d, place = district_city(n, half, plaza, rng)
     objects = [sun(LOOKS[n]), ground(half, LOOKS[n], plan.get("bombs", False)), *place,
-               hero_at(human() if on_foot else hero(), LOOKS[n]), audio(),
+               hero_at(human() if on_foot else hero(), LOOKS[n]), audio(n),
                managers(n, human=on_foot),
                hud(n, plan.get("mission", False), plan.get("giant", False),
                    task=plan.get("task", "Free the hostage" if plan.get("mission") else "Beat every enemy"),

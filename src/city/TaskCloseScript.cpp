@@ -3,6 +3,7 @@
 namespace sc {
 
 void TaskCloseScript::close() {
+    audio::play("ui_press");
     if (GameObject* panel = image.get()) panel->setActive(false);
 }
 

@@ -54,6 +54,7 @@ Routine busparking::Wait() {
     co_await wait(1);
     show(fade, true);
     show(door, false);
+    audio::playAt("bus_doors", transform().position());
 }
 
 Routine busparking::Wait1() {

@@ -10,10 +10,12 @@ void PrivacyPol::created() {
 }
 
 void PrivacyPol::GoToLink() {
+    audio::play("ui_press");
     app::openUrl(privacyLink);
 }
 
 void PrivacyPol::YesYoPrivacy() {
+    audio::play("ui_press");
     platform::saveStore().saveBool(keys::OkPrivacy, true);
     menu::show(privacyPanl, false);
 }

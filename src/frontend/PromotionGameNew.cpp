@@ -3,10 +3,12 @@
 namespace sc {
 
 void PromotionGameNew::Later() {
+    audio::play("ui_press");
     scene::load(scenes::Level_selection);
 }
 
 void PromotionGameNew::PlayNow() {
+    audio::play("ui_press");
     startRoutine(calls::Link);
 }
 

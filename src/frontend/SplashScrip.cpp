@@ -3,6 +3,7 @@
 namespace sc {
 
 void SplashScrip::OpenLink() {
+    audio::play("ui_press");
     app::openUrl(app::storePage(kPromotedPackage));
     invoke(calls::CrossButton, 0.2f);
 }

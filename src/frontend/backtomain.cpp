@@ -5,14 +5,17 @@
 namespace sc {
 
 void backtomain::back() {
+    audio::play("ui_press");
     menu::show(exitGUI, true);
 }
 
 void backtomain::no() {
+    audio::play("ui_press");
     menu::show(exitGUI, false);
 }
 
 void backtomain::yes() {
+    audio::play("ui_press");
     scene::load(scenes::MainMenu);
 }
 

@@ -108,6 +108,7 @@ void HumanScript::contactStays(const Contact& c) {
     grounded = true;
     invoke(calls::landReadyN, 0.5f);
     if (!readytoLand) return;
+    if (anim && anim->getBool(params::Jump)) audio::playAt("land", transform().position());
     if (anim) anim->setBool(params::Jump, false);
     playEffect(par1);
     playEffect(par2);
@@ -146,6 +147,7 @@ bool HumanScript::inSwing() const {
 }
 
 void HumanScript::Jump() {
+    audio::playAt("jump", transform().position());
     if (anim) anim->setBool(params::Jump, true);
 }
 
@@ -156,12 +158,18 @@ void HumanScript::Force() {
 
 void HumanScript::landReady() { readytoLand = true; }
 void HumanScript::landReadyN() { readytoLand = false; }
-void HumanScript::CollisionOn() { setColliderEnabled(punch, true); }
+void HumanScript::CollisionOn() {
+    audio::playAt("swing", transform().position());
+    setColliderEnabled(punch, true);
+}
 void HumanScript::CollisionOff() {
     setColliderEnabled(punch, false);
     striking_ = false;
 }
-void HumanScript::CollisionOnK() { setColliderEnabled(kick, true); }
+void HumanScript::CollisionOnK() {
+    audio::playAt("swing_kick", transform().position());
+    setColliderEnabled(kick, true);
+}
 void HumanScript::CollisionOffK() {
     setColliderEnabled(kick, false);
     striking_ = false;

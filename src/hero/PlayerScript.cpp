@@ -266,6 +266,7 @@ void PlayerScript::joystickToAnimation() {
 // ------------------------------------------------------------------------------ named methods
 
 void PlayerScript::Jump() {
+    audio::playAt("jump", transform().position());
     setAnimBool(params::Jump, true);
     setShown(punchButton, false);
     setShown(kickButton, false);
@@ -273,6 +274,7 @@ void PlayerScript::Jump() {
 }
 
 void PlayerScript::ground() {
+    audio::playAt("land", transform().position());
     if (!groundBreak) return;
     GameObject* copy = scene::clone(*groundBreak, transform().position(), Quat::identity());
     if (copy) scene::destroy(copy, 5);
@@ -301,6 +303,7 @@ void PlayerScript::Kick() {
 }
 
 void PlayerScript::CollisionOn() {
+    audio::playAt("swing", transform().position());
     setColliderEnabled(punch, true);
     punchOut_ = true;
 }
@@ -309,6 +312,7 @@ void PlayerScript::CollisionOff() {
     punchOut_ = false;
 }
 void PlayerScript::CollisionOnK() {
+    audio::playAt("swing_kick", transform().position());
     setColliderEnabled(kick, true);
     kickOut_ = true;
 }
@@ -357,6 +361,7 @@ void PlayerScript::animate() {
 }
 
 void PlayerScript::Throw() {
+    audio::playAt("throw", transform().position());
     spinnerNumber -= 1;
     launchSpinner(spinner, spinnerShooter);
     launchSpinner(spinner2, spinnerShooter2);
@@ -392,6 +397,7 @@ void PlayerScript::MajicEffect1(int i) {
     for (const MagicAttack& a : kMagicAttacks) {
         if (a.number != i) continue;
         if (busy(this->*a.guard)) return;
+        audio::playAt("magic" + std::to_string(a.number), transform().position());
         if (anim) anim->play(a.state);
         if (a.immediate) setShown(this->*a.immediate, true);
         if (!a.delayedCall.empty()) invoke(a.delayedCall, a.delay);

@@ -71,6 +71,7 @@ bool RageMeter::blowThrown(const Ref<GameObject>& heavy) {
 void RageMeter::Rage() {
     if (raging || rage < kFull) return;
     raging = true;
+    audio::playAt("rage", transform().position());
     setShown(rageButton, false);
     invoke("Calm", duration);
 }

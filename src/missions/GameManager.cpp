@@ -118,6 +118,7 @@ void GameManager::flyFunction() {
 
 void GameManager::takeOff() {
     app::log("sakadask");
+    if (auto* hero = playerScript.get()) audio::playAt("takeoff", hero->transform().position());
     for (auto* b : {&MagicDetectButton1, &MagicDetectButton2, &MagicDetectButton3, &MagicDetectButton4, &Jump,
                     &Punch, &Kick, &spinnerButton})
         show(*b, false);
@@ -131,6 +132,7 @@ void GameManager::takeOff() {
 }
 
 void GameManager::land() {
+    if (auto* hero = playerScript.get()) audio::playAt("landing", hero->transform().position());
     if (auto* hero = playerScript.get()) hero->flying = false;
     // The magic buttons come back as the second and fourth only, whatever showed before.
     show(MagicDetectButton1, false);

@@ -8,6 +8,7 @@
 
 #include "frame/frame.h"
 #include "host/engine/engine.h"
+#include "host/sound/sound.h"
 
 using namespace sc;
 
@@ -41,10 +42,10 @@ TEST(SoundCues, ABlowOrAKillWithinHearingLandsWithAHit) {
     EXPECT_EQ(engine.recorder().countSound("hit"), 2) << "the kill lands too";
 }
 
-// A parked car knocked away by the hero's punch lands with a hit, as a blow on a body does; a
-// punch thrown at the air beside it does not. The level's enemies stand idle (their behaviours
-// off, their markers still up) so that no blow of theirs lands meanwhile.
-TEST(SoundCues, APunchedParkedCarLandsWithAHitAndAPunchAtTheAirDoesNot) {
+// A parked car knocked away by the hero's punch lands with a clang of metal; a punch thrown at
+// the air beside it does not, though both swing aloud. The level's enemies stand idle (their
+// behaviours off, their markers still up) so that no blow of theirs lands meanwhile.
+TEST(SoundCues, APunchedParkedCarClangsAndAPunchAtTheAirOnlySwings) {
     host::Engine engine;
     time::setScale(1);
     ASSERT_TRUE(engine.loadScene("Level5"));
@@ -77,11 +78,35 @@ TEST(SoundCues, APunchedParkedCarLandsWithAHitAndAPunchAtTheAirDoesNot) {
     const Vec3 side = car->transform().right() * 1.7f;
     punchFrom(side, side);  // his back to the car
     EXPECT_EQ(burst->timesPlayed(), 0);
-    EXPECT_EQ(engine.recorder().countSound("hit"), 0) << "a punch at the air";
+    EXPECT_EQ(engine.recorder().countSound("car_hit"), 0) << "a punch at the air";
+    EXPECT_EQ(engine.recorder().countSound("swing"), 1) << "a miss is heard too";
     punchFrom(side, -side);
     ASSERT_EQ(burst->timesPlayed(), 1) << "the punch knocks the car away";
-    EXPECT_EQ(engine.recorder().countSound("hit"), 1);
+    EXPECT_EQ(engine.recorder().countSound("car_hit"), 1);
+    EXPECT_EQ(engine.recorder().countSound("swing"), 1);
     EXPECT_EQ(time::scale(), 1.0f) << "the level goes on";
+}
+
+// The bus's engine idles while it stands and opens up as the stick drives it; it follows the bus.
+TEST(SoundCues, TheBusEngineOpensUpAsTheBusGoesFaster) {
+    host::Engine engine;
+    time::setScale(1);
+    ASSERT_TRUE(engine.loadScene("Level6"));
+    engine.frames(5);
+    auto* sound = host::SoundSystem::current();
+    auto engineVoice = [&]() -> const host::Voice* {
+        for (auto& v : sound->voices())
+            if (v.clip && v.clip->name() == "bus_engine") return &v;
+        return nullptr;
+    };
+    ASSERT_NE(engineVoice(), nullptr);
+    const float idle = engineVoice()->volume;
+    EXPECT_TRUE(engineVoice()->spatial);
+    engine.input().setAxis(inputs::Vertical, 1);
+    engine.runFor(4);
+    ASSERT_NE(engineVoice(), nullptr);
+    EXPECT_GT(engineVoice()->volume, idle + 0.2f);
+    EXPECT_EQ(engine.recorder().countSound("bus_engine"), 1) << "one engine, started once";
 }
 
 // Explosions are found among the world's effects as they come and go: one destroyed leaves the

@@ -178,4 +178,12 @@ TEST(Mix, OnePieceOfMusicCrossfadesIntoTheNext) {
     render(mix, kMusicFadeOut);
     EXPECT_FALSE(mix.playing(1));
     EXPECT_TRUE(mix.playing(2));
+    // The next scene starts the same piece while it fades: it comes back up where it was, one
+    // voice, never twice over itself.
+    render(mix, 2);
+    const float was = render(mix, 0.5f).rms(0, 0, 0.5f);
+    mix.update({voiceOf(3, level, SoundGroup::Music, true)}, {2}, {});
+    EXPECT_EQ(mix.playingCount(), 1u);
+    EXPECT_TRUE(mix.playing(3));
+    EXPECT_GT(render(mix, 0.5f).rms(0, 0, 0.5f), 0.7f * was);
 }

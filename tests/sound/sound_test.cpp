@@ -147,11 +147,24 @@ TEST(SoundRecipes, EveryShippedClipIsMadeAndTheGameFindsItsSounds) {
     const std::string dir = SC_CONTENT_DIR;
     auto problems = host::ClipLibrary::shared().checkAll(dir);
     EXPECT_TRUE(problems.empty()) << problems.front();
-    for (const char* name : {"click", "click2", "punch", "hurt", "shot", "death", "fanfare", "fail", "tick", "music"}) {
+    // The one-shots the scenes and the behaviours name: a name played but missing is silence.
+    for (const char* name : {"click", "click2", "punch", "hurt", "shot", "death", "fanfare", "fail", "tick", "jump",
+                             "land", "takeoff", "landing", "swing", "swing_kick", "throw", "rage", "prop_hit",
+                             "car_hit", "crate_break", "bus_doors", "ui_press", "magic1", "magic6", "magic12",
+                             "magic16"}) {
         const host::SoundClip* clip = host::ClipLibrary::shared().find(dir, name);
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_GT(clip->seconds(), 0.01f) << name;
-        EXPECT_LT(clip->seconds(), 10.0f) << name;
+        EXPECT_LT(clip->seconds(), 3.0f) << name;
+    }
+    for (int n = 1; n <= 12; ++n) EXPECT_NE(host::ClipLibrary::shared().find(dir, "magic" + std::to_string(n)), nullptr) << n;
+    // The music: a minute and more before it comes round, in stereo, in the music group.
+    for (const char* name : {"menu_theme", "music", "music_streets", "music_giant"}) {
+        const host::SoundClip* clip = host::ClipLibrary::shared().find(dir, name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_GE(clip->seconds(), 60.0f) << name;
+        EXPECT_EQ(clip->channels(), 2) << name;
+        EXPECT_EQ(clip->group, host::SoundGroup::Music) << name;
     }
 }
 
@@ -366,6 +379,23 @@ TEST_F(SoundScene, ListenerPauseSilencesHoldsPlaybackAndOutlivesASceneLoad) {
     audio::setListenerPaused(false);
     scene::findByPath("/Sounds")->getComponent<AudioSource>()->playOneShot(audio::clip("shot"));
     EXPECT_TRUE(last().audible);
+}
+
+// The next scene's music, when it is the same piece, goes on from where the last one was.
+TEST_F(SoundScene, TheSamePieceInTheNextSceneGoesOnWhereItWas) {
+    music->gameObject().setActive(true);
+    engine.runFor(2);
+    const double was = system->voices().front().position;
+    ASSERT_GT(was, 1.5);
+    ASSERT_TRUE(engine.loadSceneText(kScene));
+    scene::findByPath("/Music")->setActive(true);
+    ASSERT_EQ(system->voices().size(), 1u);
+    EXPECT_NEAR(system->voices().front().position, was, 0.1);
+    // Another piece, or the same one long after, starts from its top.
+    ASSERT_TRUE(engine.loadSceneText(kScene));
+    engine.runFor(2);
+    scene::findByPath("/Music")->setActive(true);
+    EXPECT_EQ(system->voices().front().position, 0.0);
 }
 
 TEST_F(SoundScene, MusicStartedDuringThePauseWaitsAndPlaysWhenItEnds) {

@@ -14,9 +14,10 @@
 
 namespace sc::desktop {
 
-std::vector<float> resample(const std::vector<float>& mono, int from, int to) {
+std::vector<float> resample(const std::vector<float>& mono, int channels, int from, int to) {
     if (from == to || mono.empty()) return mono;
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, from, AUDIO_F32SYS, 1, to);
+    const Uint8 ch = static_cast<Uint8>(channels == 2 ? 2 : 1);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, ch, from, AUDIO_F32SYS, ch, to);
     if (!stream) return mono;
     std::vector<float> out;
     const bool ok = SDL_AudioStreamPut(stream, mono.data(), static_cast<int>(mono.size() * sizeof(float))) == 0 &&
@@ -24,7 +25,7 @@ std::vector<float> resample(const std::vector<float>& mono, int from, int to) {
     if (ok) {
         out.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
         const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(float)));
-        out.resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(float) : 0);
+        out.resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(float) / ch * ch : 0);
     }
     SDL_FreeAudioStream(stream);
     if (!ok || out.empty()) return mono;
@@ -51,8 +52,8 @@ const ClipCache::Pcm& ClipCache::pcm(const host::SoundClip& clip) {
         }
         if (!slot->samples.empty()) return *slot;
     }
-    slot->channels = 1;
-    slot->samples = resample(clip.samples(), clip.sampleRate(), rate_);
+    slot->channels = clip.channels();
+    slot->samples = resample(clip.samples(), clip.channels(), clip.sampleRate(), rate_);
     return *slot;
 }
 

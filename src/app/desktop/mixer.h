@@ -25,7 +25,7 @@ class SoundSystem;
 namespace sc::desktop {
 
 // The designer's balance of the groups, before the player's sliders.
-constexpr float kMusicLevel = 0.5f, kEffectsLevel = 1.0f, kInterfaceLevel = 0.6f, kVoiceLevel = 0.9f;
+constexpr float kMusicLevel = 0.8f, kEffectsLevel = 1.0f, kInterfaceLevel = 0.6f, kVoiceLevel = 0.9f;
 
 // Every clip as the mix plays it, at one rate, made once and kept for the whole run.
 class ClipCache {
@@ -45,8 +45,8 @@ private:
     std::map<const host::SoundClip*, std::unique_ptr<Pcm>> cache_;
 };
 
-// A clip's samples at another rate, through SDL_AudioStream.
-std::vector<float> resample(const std::vector<float>& mono, int from, int to);
+// A clip's samples (mono, or interleaved stereo) at another rate, through SDL_AudioStream.
+std::vector<float> resample(const std::vector<float>& samples, int channels, int from, int to);
 
 // The mix's view of the engine now: its voices, and the groups' volumes from the player's music
 // and effects sliders (the effects slider sets the interface and voices too).

@@ -2,7 +2,8 @@
 // played from what the world shows happened. A character's animator entering a hit or death
 // state lands a blow (every blow and every kill, the giant's and the passers-by's too), and so
 // does a loose prop bursting as a blow knocks it away; running and walking states step in time;
-// a Spinner in flight whirrs; an explosion booms. Each is a sound of the world, at the place it
+// a Spinner in flight whirrs; wind rushes past the hero while he flies; the bus's engine runs
+// louder as it goes faster; an explosion booms. Each is a sound of the world, at the place it
 // happens, heard from the camera. The behaviours' own requests (the AudioManager's) are left as
 // they are.
 #include <algorithm>
@@ -30,6 +31,9 @@ public:
         states_.clear();
         whirrs_.clear();
         effects_.clear();
+        engines_.clear();
+        flight_ = -1;
+        vehiclesFound_ = false;
     }
     int order() const override { return 60; }  // after the animators have moved on
 
@@ -45,6 +49,8 @@ public:
             for (std::size_t i = 0; i < list.size(); ++i) character(*sound, world, *list[i], now);
         }
         spinners(*sound, world);
+        flight(*sound, world, *hero);
+        vehicles(*sound, world);
         effects(*sound, world);
     }
 
@@ -102,17 +108,58 @@ private:
         std::map<ObjectId, int> still;
         for (GameObject* o : world.findAllWithTag("Spinner")) {
             if (!o->getComponent<RigidBody>()) continue;  // the throw's own hit volumes, not a Spinner
+            // A whirr stolen by the cap stays gone; one not started out of hearing is tried again.
             auto it = whirrs_.find(o->id());
-            const int voice = it != whirrs_.end() && sound.voiceLive(it->second)
-                                  ? it->second
-                                  : sound.startAt(audio::clip("whirr"), o->transform().position(), 0.6f, true, o->id());
-            if (voice >= 0) still[o->id()] = voice;
+            still[o->id()] = it != whirrs_.end() && it->second >= 0
+                                 ? it->second
+                                 : sound.startAt(audio::clip("whirr"), o->transform().position(), 0.6f, true, o->id());
         }
         for (auto& [id, voice] : whirrs_) {
             const bool held = std::any_of(still.begin(), still.end(), [v = voice](auto& s) { return s.second == v; });
             if (!held) sound.stopVoice(voice);
         }
         whirrs_ = std::move(still);
+    }
+
+    // Wind past the hero while his animator flies, louder the faster he goes.
+    void flight(SoundSystem& sound, World& world, GameObject& hero) {
+        auto* animator = hero.getComponent<Animator>();
+        const bool flying = animator && animator->enabled() && animator->getBool("Fly");
+        if (!flying) {
+            if (flight_ >= 0) sound.stopVoice(flight_);
+            flight_ = -1;
+            return;
+        }
+        if (flight_ < 0 || !sound.voiceLive(flight_))
+            flight_ = sound.startAt(audio::clip("flight"), hero.transform().position(), 0.5f, true, hero.id());
+        const auto* body = hero.getComponent<RigidBody>();
+        const float speed = body ? body->velocity().length() : 0;
+        if (flight_ >= 0) sound.setVolume(flight_, 0.45f + 0.55f * std::min(1.0f, speed / 14));
+    }
+
+    // Each vehicle's engine, found once a scene: it idles at a third and opens up with speed.
+    void vehicles(SoundSystem& sound, World& world) {
+        if (!vehiclesFound_) {
+            vehiclesFound_ = true;
+            std::vector<GameObject*> open(world.roots().begin(), world.roots().end());
+            while (!open.empty()) {
+                GameObject* o = open.back();
+                open.pop_back();
+                if (auto* v = o->getComponent<Vehicle>()) engines_[v->id()] = -1;
+                open.insert(open.end(), o->children().begin(), o->children().end());
+            }
+        }
+        for (auto& [id, voice] : engines_) {
+            auto* v = dynamic_cast<Vehicle*>(world.resolveAs<Component>(id));
+            if (!v || !v->live()) {
+                if (voice >= 0) sound.stopVoice(voice);
+                voice = -1;
+                continue;
+            }
+            GameObject& o = v->gameObject();
+            if (voice < 0) voice = sound.startAt(audio::clip("bus_engine"), o.transform().position(), 0.35f, true, o.id());
+            if (voice >= 0) sound.setVolume(voice, 0.35f + 0.65f * std::min(1.0f, std::abs(v->speed_) / std::max(1.0f, v->topSpeed)));
+        }
     }
 
     // What an object's effect means, worked out once: the object's first effect speaks for it.
@@ -149,7 +196,8 @@ private:
                 if (playing && !e.was) play(sound, "explosion", o.transform().position(), 1);
                 e.was = playing;
             } else if (e.kind == EffectSeen::Burst && !o.compareTag("Spinner") && !o.compareTag("Bullet")) {
-                if (e.plays >= 0 && p->timesPlayed() != e.plays) play(sound, "hit", o.transform().position(), 1);
+                if (e.plays >= 0 && p->timesPlayed() != e.plays)
+                    play(sound, contains(o.name(), "Car") ? "car_hit" : "prop_hit", o.transform().position(), 1);
                 e.plays = p->timesPlayed();
             }
         }
@@ -158,6 +206,9 @@ private:
     std::unordered_map<ObjectId, Seen> states_;
     std::map<ObjectId, int> whirrs_;
     std::unordered_map<ObjectId, EffectSeen> effects_;
+    std::map<ObjectId, int> engines_;  // vehicle -> its engine's voice, -1 while none plays
+    int flight_ = -1;
+    bool vehiclesFound_ = false;
 };
 
 const bool kRegistered [[maybe_unused]] = registerSubsystem([] { return std::make_unique<SoundCues>(); });

@@ -93,6 +93,20 @@ void Mixdown::update(std::vector<MixVoice> voices, const std::vector<int>& stopp
     for (MixVoice& v : voices) {
         if (v.id == 0 || !v.pcm || v.frames == 0 || wasStopped(v.id)) continue;
         if (std::find(finished_.begin(), finished_.end(), v.id) != finished_.end()) continue;
+        // The piece that is fading out, started again by the next scene: it comes back up and
+        // plays on without a seam.
+        if (v.group == SoundGroup::Music && v.loop) {
+            auto same = std::find_if(playing_.begin(), playing_.end(),
+                                     [&](const Playing& p) { return p.leaving && p.v.pcm == v.pcm; });
+            if (same != playing_.end()) {
+                same->v.id = v.id;
+                same->v.gain = v.gain;
+                same->v.pan = v.pan;
+                same->leaving = false;
+                same->fadeStep = 1.0f / (kMusicFadeIn * rate_);
+                continue;
+            }
+        }
         Playing p;
         p.v = v;
         p.v.channels = v.channels == 2 ? 2 : 1;

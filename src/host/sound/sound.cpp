@@ -29,6 +29,7 @@ struct Layer {
     float from = 440, to = 440;
     float gain = 1;
     float attack = 0.005f, release = 0.02f, decay = 0;
+    float pan = 0;  // -1 left, 1 right: a clip with any panned layer is stereo
     struct Note {
         float frequency;  // 0: a rest
         float beats;
@@ -117,7 +118,7 @@ public:
             return false;
         }
         const std::size_t before = problems_.size();
-        onlyKeys(v, at, {"wave", "start", "length", "from", "to", "gain", "attack", "release", "decay", "notes", "beat"});
+        onlyKeys(v, at, {"wave", "start", "length", "from", "to", "gain", "attack", "release", "decay", "notes", "beat", "pan"});
         auto w = v.find("wave");
         static const std::pair<const char*, Wave> kWaves[] = {
             {"sine", Wave::Sine}, {"square", Wave::Square}, {"triangle", Wave::Triangle},
@@ -136,6 +137,7 @@ public:
         number(v, "release", at, out.release, 0, 10);
         number(v, "decay", at, out.decay, 0, 60);
         number(v, "beat", at, out.beat, 0.01f, 10);
+        number(v, "pan", at, out.pan, -1, 1);
         auto n = v.find("notes");
         if (n != v.end()) {
             if (!n->is_array() || n->empty()) {
@@ -209,11 +211,12 @@ void render(const Layer& l, float from, float to, float length, std::size_t firs
     const std::size_t count = static_cast<std::size_t>(length * rate);
     double phase = 0;
     float lowPassed = 0;
-    for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
+    // Sweeps move exponentially, which is how pitch is heard: the same ratio every sample.
+    const double ratio = count > 0 && from != to ? std::pow(static_cast<double>(to) / from, 1.0 / count) : 1.0;
+    double sweep = from;
+    for (std::size_t i = 0; i < count && first + i < out.size(); ++i, sweep *= ratio) {
         const float t = static_cast<float>(i) / rate;
-        const float frac = length > 0 ? t / length : 0;
-        // Sweeps move exponentially, which is how pitch is heard.
-        const float freq = from * std::pow(to / from, frac);
+        const float freq = static_cast<float>(sweep);
         float s;
         if (l.wave == Wave::Noise) {
             noiseState = noiseState * 1664525u + 1013904223u;  // fixed seed: every run sounds the same
@@ -268,20 +271,33 @@ std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& r
     float end = seconds;
     if (end <= 0)
         for (auto& l : layers) end = std::max(end, l.start + l.length);
-    std::vector<float> samples(static_cast<std::size_t>(end * kRecipeSampleRate), 0.0f);
+    const std::size_t frames = static_cast<std::size_t>(end * kRecipeSampleRate);
+    const bool stereo = std::any_of(layers.begin(), layers.end(), [](const Layer& l) { return l.pan != 0; });
+    std::vector<float> samples(frames * (stereo ? 2 : 1), 0.0f);
+    std::vector<float> one(stereo ? frames : 0);
     std::uint32_t noise = 0x5eed1234u;
     for (auto& l : layers) {
+        // Stereo: each layer made alone, then set across the field at constant power.
+        std::vector<float>& into = stereo ? one : samples;
+        if (stereo) std::fill(one.begin(), one.end(), 0.0f);
         std::size_t at = static_cast<std::size_t>(l.start * kRecipeSampleRate);
         if (l.notes.empty()) {
-            render(l, l.from, l.to, l.length, at, samples, noise);
-            continue;
+            render(l, l.from, l.to, l.length, at, into, noise);
+        } else {
+            for (auto& n : l.notes) {
+                const float len = n.beats * l.beat;
+                // A noise layer's notes are beats of its own cut-off; a tone's notes are pitches.
+                if (n.frequency > 0 && l.wave == Wave::Noise) render(l, l.from, l.to, len, at, into, noise);
+                else if (n.frequency > 0) render(l, n.frequency, n.frequency, len, at, into, noise);
+                at += static_cast<std::size_t>(len * kRecipeSampleRate);
+            }
         }
-        for (auto& n : l.notes) {
-            const float len = n.beats * l.beat;
-            // A noise layer's notes are beats of its own cut-off; a tone's notes are pitches.
-            if (n.frequency > 0 && l.wave == Wave::Noise) render(l, l.from, l.to, len, at, samples, noise);
-            else if (n.frequency > 0) render(l, n.frequency, n.frequency, len, at, samples, noise);
-            at += static_cast<std::size_t>(len * kRecipeSampleRate);
+        if (!stereo) continue;
+        const float angle = (l.pan + 1) * 0.25f * kPi;
+        const float left = std::cos(angle) * 1.41421356f, right = std::sin(angle) * 1.41421356f;
+        for (std::size_t f = 0; f < frames; ++f) {
+            samples[f * 2] += one[f] * left;
+            samples[f * 2 + 1] += one[f] * right;
         }
     }
     // Normalised, not clamped: a clamp would flatten the loudest moments into distortion.
@@ -290,7 +306,7 @@ std::unique_ptr<SoundClip> synthesiseClip(const std::string& name, const json& r
         const float k = kPeakCeiling * std::min(1.0f, gain) / peak;
         for (float& s : samples) s *= k;
     }
-    auto clip = std::make_unique<SoundClip>(name, kRecipeSampleRate, std::move(samples));
+    auto clip = std::make_unique<SoundClip>(name, kRecipeSampleRate, std::move(samples), stereo ? 2 : 1);
     clip->group = group;
     clip->voiceCap = static_cast<int>(voices);
     return clip;
@@ -572,9 +588,14 @@ int SoundSystem::add(Voice v, ClipRef clip, bool oneShot) {
     for (const Voice& o : voices_) count += o.clip == clip;
     while (count-- >= cap) {
         auto oldest = std::find_if(voices_.begin(), voices_.end(), [clip](const Voice& o) { return o.clip == clip; });
-        stopped_.push_back(oldest->id);
+        stopping(*oldest);
         voices_.erase(oldest);
     }
+    // The same piece of music as the scene before had, started while that one fades: it goes on.
+    const double now = world.unscaledTime();
+    if (v.loop && v.group == SoundGroup::Music && clip == lastMusic_ && lastMusicStopped_ >= 0 &&
+        now - lastMusicStopped_ <= kMusicFadeOut && clip->seconds() > 0)
+        v.position = std::fmod(lastMusicAt_ + (now - lastMusicStopped_), static_cast<double>(clip->seconds()));
     v.id = nextId_++;
     voices_.push_back(v);
     return v.id;
@@ -613,14 +634,31 @@ int SoundSystem::startAt(ClipRef clip, Vec3 at, float volume, bool loop, ObjectI
     return add(v, clip, !loop);
 }
 
+void SoundSystem::stopping(const Voice& v) {
+    stopped_.push_back(v.id);
+    if (v.group != SoundGroup::Music || !v.loop) return;
+    lastMusic_ = v.clip;
+    lastMusicAt_ = v.position;
+    lastMusicStopped_ = Engine::current().world().unscaledTime();
+}
+
 void SoundSystem::stopVoice(int id) {
-    if (std::erase_if(voices_, [id](const Voice& v) { return v.id == id; }) > 0) stopped_.push_back(id);
+    std::erase_if(voices_, [&](const Voice& v) {
+        if (v.id != id) return false;
+        stopping(v);
+        return true;
+    });
+}
+
+void SoundSystem::setVolume(int id, float volume) {
+    for (Voice& v : voices_)
+        if (v.id == id) v.volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
 void SoundSystem::stopSource(ObjectId source) {
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.source != source) return false;
-        stopped_.push_back(v.id);
+        stopping(v);
         return true;
     });
 }

@@ -37,15 +37,19 @@ namespace sc::host {
 // The voices one clip may have at once unless its recipe says otherwise.
 constexpr int kDefaultVoiceCap = 4;
 
-// Mono samples in [-1, 1] at their own rate, the group they are mixed in and how many voices of
-// them may play at once. A WAV clip keeps its file's path: the desktop has SDL_mixer read it.
+// Samples in [-1, 1] at their own rate, mono or (a recipe whose layers are panned) interleaved
+// stereo, the group they are mixed in and how many voices of them may play at once. A WAV clip
+// keeps its file's path: the desktop has SDL_mixer read it.
 class SoundClip final : public AudioClip {
 public:
-    SoundClip(std::string name, int sampleRate, std::vector<float> samples)
-        : name_(std::move(name)), rate_(sampleRate), samples_(std::move(samples)) {}
+    SoundClip(std::string name, int sampleRate, std::vector<float> samples, int channels = 1)
+        : name_(std::move(name)), rate_(sampleRate), channels_(channels == 2 ? 2 : 1), samples_(std::move(samples)) {}
     const std::string& name() const override { return name_; }
-    float seconds() const override { return rate_ > 0 ? static_cast<float>(samples_.size()) / rate_ : 0.0f; }
+    float seconds() const override {
+        return rate_ > 0 ? static_cast<float>(samples_.size() / channels_) / rate_ : 0.0f;
+    }
     int sampleRate() const { return rate_; }
+    int channels() const { return channels_; }
     const std::vector<float>& samples() const { return samples_; }
     SoundGroup group = SoundGroup::Effects;
     int voiceCap = kDefaultVoiceCap;
@@ -54,6 +58,7 @@ public:
 private:
     std::string name_;
     int rate_;
+    int channels_;
     std::vector<float> samples_;
 };
 
@@ -153,6 +158,8 @@ public:
     // nothing is recorded, beyond hearing. The voice's id, or -1.
     int startAt(ClipRef clip, Vec3 at, float volume, bool loop, ObjectId follow = 0);
     void stopVoice(int id);
+    // A playing voice's own volume from now on (an engine opening up, wind with speed).
+    void setVolume(int id, float volume);
     void stopSource(ObjectId source);
     bool playing(ObjectId source) const;
     bool voiceLive(int id) const;
@@ -176,8 +183,14 @@ private:
     const Listener& listenerFor(World& world);
     void place(Voice& v, const Listener& l) const;
 
+    void stopping(const Voice& v);
+
     std::vector<Voice> voices_;
     std::vector<int> stopped_;
+    // The piece of music last stopped, where it was and when: the next scene's music, if it is
+    // the same piece, goes on from there instead of starting again.
+    ClipRef lastMusic_ = nullptr;
+    double lastMusicAt_ = 0, lastMusicStopped_ = -1;
     int nextId_ = 1;
     double lastRealTime_ = -1;
     Listener listener_;
