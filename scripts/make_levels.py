@@ -1200,7 +1200,7 @@ def audio(n):
         comp("AudioManager", adSource=["/Audio", "/Audio/Music"], ButtonClick="click", ButtonClick1="click2",
              LevelFialSound="fail", LevelCompleteSound="fanfare", textSound="tick", enemyDiedSound="death",
              Shoot="shot", enemyPunch="punch", playerPunch="hurt"),
-    ], [obj("Music", [comp("AudioSource", clip=MUSIC[n], loop=True, playOnEnable=True, volume=0.6)])])
+    ], [obj("Music", [comp("AudioSource", clip=MUSIC[n], loop=True, playOnEnable=True, volume=0.95)])])
 
 
 # ------------------------------------------------------------------ the bus route

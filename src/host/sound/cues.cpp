@@ -33,6 +33,7 @@ public:
         effects_.clear();
         engines_.clear();
         flight_ = -1;
+        flewAt_ = -1e9;
         vehiclesFound_ = false;
     }
     int order() const override { return 60; }  // after the animators have moved on
@@ -121,11 +122,14 @@ private:
         whirrs_ = std::move(still);
     }
 
-    // Wind past the hero while his animator flies, louder the faster he goes.
+    // Wind past the hero while his animator is in flight, louder the faster he goes. A moment out
+    // of the flying state (a blow that lands on him) does not cut the wind.
     void flight(SoundSystem& sound, World& world, GameObject& hero) {
         auto* animator = hero.getComponent<Animator>();
-        const bool flying = animator && animator->enabled() && animator->getBool("Fly");
-        if (!flying) {
+        const bool flying = animator && animator->enabled() && animator->currentStateName() == "Fly";
+        const double now = world.unscaledTime();
+        if (flying) flewAt_ = now;
+        if (!flying && now - flewAt_ > 0.5) {
             if (flight_ >= 0) sound.stopVoice(flight_);
             flight_ = -1;
             return;
@@ -208,6 +212,7 @@ private:
     std::unordered_map<ObjectId, EffectSeen> effects_;
     std::map<ObjectId, int> engines_;  // vehicle -> its engine's voice, -1 while none plays
     int flight_ = -1;
+    double flewAt_ = -1e9;
     bool vehiclesFound_ = false;
 };
 

@@ -16,8 +16,9 @@ constexpr float kLimiterRelease = 0.15f;  // seconds for the master to come back
 // slowly so that the ear does not hear it pump.
 constexpr float kDuckDepth = 0.56f;
 constexpr float kDuckAttack = 0.04f, kDuckRelease = 0.45f;
-// The effects' level at which the music is fully ducked (-20 dBFS peak), and where it starts.
-constexpr float kDuckFull = 0.1f, kDuckStart = 0.01f;
+// The effects' level at which the music is fully ducked (-4.4 dBFS peak), and where it starts
+// (-12 dBFS): footsteps and distant sounds leave the music alone, blows and blasts do not.
+constexpr float kDuckFull = 0.6f, kDuckStart = 0.25f;
 // The soft ceiling bends samples above the knee towards kMixCeiling, never past it.
 constexpr float kKnee = 0.85f;
 
