@@ -222,31 +222,22 @@ def bombardment():
 
 
 def city_edge(d):
-    """The edge of the playing area: walls nobody sees, so that nobody runs (or flies) off the
-    world (they stand taller than flight climbs), the city going on beyond them, and a barrier
-    across each street where it leaves, so that the way out reads as closed rather than as an
-    invisible wall."""
+    """The edge of the playing area: a low road barrier all round, standing taller than it looks
+    (flight climbs high) so that nobody runs or flies off the world, with the city going on
+    beyond it; on a waterfront it is the quay's railing."""
     half = d.half
     walls = []
-    for name, pos, size in (("North", [0, 0, half + 1], [2 * half + 4, 120, 2]),
-                            ("South", [0, 0, -half - 1], [2 * half + 4, 120, 2]),
-                            ("East", [half + 1, 0, 0], [2, 120, 2 * half + 4]),
-                            ("West", [-half - 1, 0, 0], [2, 120, 2 * half + 4])):
-        walls.append(obj(name, [comp("Collider", shape="Box", size=size, center=[0, 60, 0])], position=pos))
-    barriers = []
-    for side, sign in (("N", 1), ("S", -1)):
-        if d.water in ({1: "north", -1: "south"}[sign],):
-            continue
-        for x in d.lines(d.ox):
-            barriers.append(box_thing("Closed%s%d" % (side, len(barriers) + 1), [7.2, 1.0, 0.5], [x, 0, sign * (half - 0.4)],
-                                      [0.85, 0.3, 0.12]))
-    for side, sign in (("E", 1), ("W", -1)):
-        if d.water in ({1: "east", -1: "west"}[sign],):
-            continue
-        for z in d.lines(d.oz):
-            barriers.append(box_thing("Closed%s%d" % (side, len(barriers) + 1), [0.5, 1.0, 7.2], [sign * (half - 0.4), 0, z],
-                                      [0.85, 0.3, 0.12]))
-    return obj("Edge", children=walls + barriers)
+    for name, pos, size in (("North", [0, 0, half + 1], [2 * half + 4, 0, 0.6]),
+                            ("South", [0, 0, -half - 1], [2 * half + 4, 0, 0.6]),
+                            ("East", [half + 1, 0, 0], [0.6, 0, 2 * half + 4]),
+                            ("West", [-half - 1, 0, 0], [0.6, 0, 2 * half + 4])):
+        seen = [size[0], 1.1, size[2]]
+        solid = [max(size[0], 2), 120, max(size[2], 2)]
+        walls.append(obj(name, [
+            comp("Collider", shape="Box", size=solid, center=[0, 60, 0]),
+            comp("Renderer", mesh="Box", size=seen, offset=[0, 0.55, 0], color=[0.62, 0.6, 0.56, 1]),
+        ], position=pos))
+    return obj("Edge", children=walls)
 
 
 def block_obj(name, x, z, size, color, lyr=None):
@@ -307,8 +298,8 @@ PAVEMENT = 1.8  # round every block, as the renderer lays it
 
 
 def with_pavements(city):
-    """The city and what stands on its pavements: a lamp at each corner of a block, its arm over
-    the road, and trees along the sides (four in five places get one). Each is a thin solid that
+    """The city and what stands on its pavements: a lamp at two corners of a block, its arm over
+    the road, and trees along the sides (half the places get one). Each is a thin solid that
     bodies bump into and the navigation mesh keeps clear of; rays (the camera's, lock-on,
     gunfire) pass them by. Chosen per block from its own seed, so the level's other random
     choices stay as they were."""
@@ -319,7 +310,8 @@ def with_pavements(city):
         cx, _, cz = block["position"]
         edge = BLOCK / 2 + PAVEMENT
         pick = random.Random("%s %s" % (cx, cz))
-        for k, (sx, sz) in enumerate(((-1, -1), (-1, 1), (1, -1), (1, 1))):
+        # Two lamps a block, at opposite corners: every crossing still has two of its four.
+        for k, (sx, sz) in enumerate(((-1, -1), (1, 1))):
             things.append(obj("%s_Lamp%d" % (block["name"], k + 1), [
                 comp("Collider", shape="Box", size=[0.25, 5.2, 0.25], center=[0, 2.6, 0]),
                 comp("Renderer", mesh="Lamp", size=[0.25, 5.2, 0.25], offset=[0, 2.6, 0], color=[0.2, 0.22, 0.24, 1]),
@@ -330,7 +322,7 @@ def with_pavements(city):
             for t in (-0.22, 0.22):
                 spots += [(s * (edge - 0.7), t * 2 * edge), (t * 2 * edge, s * (edge - 0.7))]
         for k, (dx, dz) in enumerate(spots):
-            if pick.random() < 0.8:
+            if pick.random() < 0.5:
                 things.append(tree_thing("%s_Tree%d" % (block["name"], k + 1), cx + dx, cz + dz))
     return [city] + ([obj("Pavements", children=things)] if things else [])
 
@@ -706,6 +698,8 @@ EFFECTS = {1: ([1, 0.4, 0.1, 1], 2), 2: ([0.3, 0.6, 1, 1], 2), 3: ([1, 1, 1, 1],
 MAGIC_SETS = ((1, 2, 3), (4, 5, 6), (7, 8, 9), (10, 11, 12))
 MAGIC_NAMES = {1: "Fire", 2: "Frost", 3: "Storm", 4: "Void", 5: "Sun", 6: "Nova", 7: "Quake", 8: "Bolt",
                9: "Tide", 10: "Blaze", 11: "Flare", 12: "Gale"}
+# The chooser names each set for what its three attacks share.
+SET_NAMES = ("Elements", "Cosmos", "Nature", "Firestorm")
 # How far each effect that an attack switches on reaches, metres round its centre; the others
 # only guard attacks and strike nobody.
 EFFECT_REACH = {1: 4.5, 2: 4.5, 4: 5, 7: 4.5, 8: 5, 10: 5, 12: 5, 13: 6, 14: 5, 15: 6}
@@ -995,11 +989,11 @@ def task_panel(task):
 # close_dialogue hides one.
 def look_button(camera):
     here = "/Canvas/PauseMenu/Look"
-    return button("Look", "Look around", 0.5, 0.5, 320, 80, [
+    return button("Look", "Look around", 0.5, 0.5, 320, 84, [
         call(here, "back", "backtomain"), call(here, "OnMouseDown", "Pause"),
         call(here, "OnMouseDown", "close_dialogue")],
         extra=[comp("backtomain", exitGUI=camera), comp("Pause", pausemenu="/Canvas/LookBack"),
-               comp("close_dialogue", dialogbox="/Canvas/PauseMenu")], icon="more", oy=-200,
+               comp("close_dialogue", dialogbox="/Canvas/PauseMenu")], icon="more", oy=-232,
         color=(0.3, 0.3, 0.5, 1))
 
 
@@ -1071,7 +1065,7 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
     # The chooser's panel opens along the bottom between the stick and the buttons.
     hero_buttons["children"].append(obj("MagicPanel", [rect(0.5, 0, 520, 170, -110, 100),
                                                    comp("Image", sprite="panel", color=[0.1, 0.05, 0.15, 0.92])], [
-        button("Choice%d" % (k + 1), MAGIC_NAMES[attacks[0]], 0.5, 0.5, 110, 100,
+        button("Choice%d" % (k + 1), SET_NAMES[k], 0.5, 0.5, 110, 100,
                [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=k + 1)], color=(0.42, 0.12, 0.55, 1),
                icon="magic", font=20, ox=-187.5 + 125 * k)
         for k, attacks in enumerate(MAGIC_SETS)], active=False))
@@ -1085,20 +1079,22 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
     # Looking around hands the view to the free camera: the HUD's buttons stand aside until "Back".
     controls = dict(controls, components=list(controls.get("components", [])) +
                     [comp("ShownWhile", watch="/Canvas/LookBack", whenActive=False)])
+    # Every choice of the pause menu stands on its card, one under the other.
     pause_menu = obj("PauseMenu", dimmer(0.6), [
-        card(440, 600),
-        obj("Title", [rect(0.5, 0.5, 400, 90, 0, 235), comp("TextLabel", text="Paused", fontSize=60)]),
-        button("Resume", "Resume", 0.5, 0.5, 320, 90,
+        card(440, 630),
+        obj("Title", [rect(0.5, 0.5, 400, 80, 0, 258), comp("TextLabel", text="Paused", fontSize=56)]),
+        button("Resume", "Resume", 0.5, 0.5, 320, 84,
                [call("/Canvas/PauseMenu/Resume", "OnMouseDown", "resume")],
-               extra=[comp("resume", pausemenu="/Canvas/PauseMenu")], icon="play", oy=130, color=(0.15, 0.55, 0.25, 1)),
-        button("Restart", "Restart", 0.5, 0.5, 320, 90, [call("/Canvas/PauseMenu/Restart", "OnMouseDown", "restartlevel")],
-               extra=[comp("restartlevel")], icon="restart", oy=25, color=(0.2, 0.35, 0.65, 1)),
-        button("Home", "Home", 0.5, 0.5, 320, 90, [call("/Canvas/PauseMenu/Home", "back", "backtomain")],
-               extra=[comp("backtomain", exitGUI="/Canvas/Leave", pausemenu="/Canvas/PauseMenu")], icon="home", oy=-80,
+               extra=[comp("resume", pausemenu="/Canvas/PauseMenu")], icon="play", oy=160, color=(0.15, 0.55, 0.25, 1)),
+        button("Restart", "Restart", 0.5, 0.5, 320, 84, [call("/Canvas/PauseMenu/Restart", "OnMouseDown", "restartlevel")],
+               extra=[comp("restartlevel")], icon="restart", oy=62, color=(0.2, 0.35, 0.65, 1)),
+        button("SettingsButton", "Settings", 0.5, 0.5, 320, 84,
+               [call("/Canvas/PauseMenu/SettingsButton", "Open", "OpenSettings")],
+               extra=[comp("OpenSettings", panel="Settings")], icon="dots", oy=-36, color=(0.3, 0.32, 0.4, 1)),
+        button("Home", "Home", 0.5, 0.5, 320, 84, [call("/Canvas/PauseMenu/Home", "back", "backtomain")],
+               extra=[comp("backtomain", exitGUI="/Canvas/Leave", pausemenu="/Canvas/PauseMenu")], icon="home", oy=-134,
                color=(0.35, 0.35, 0.42, 1)),
         look_button(free_camera_path),
-        button("SettingsButton", "Settings", 0.88, 0.88, 220, 70, [call("/Canvas/PauseMenu/SettingsButton", "Open", "OpenSettings")],
-               extra=[comp("OpenSettings", panel="Settings")], font=26),
     ], active=False)
     leave = obj("Leave", dimmer(0.5), [
         card(700, 360),
@@ -1241,8 +1237,14 @@ def bus():
                               color=[0.28, 0.36, 0.42, 1])], active=False, position=[1.33, 0, 3.4]),
         obj("Door", position=[2.4, 0, 2.8]),
         # The pointer floats over the roof and turns to the next stop.
-        obj("Pointer", [comp("Renderer", mesh="Box", size=[0.4, 0.4, 2.4], offset=[0, 0, 0.8],
-                             color=[0.1, 1, 0.3, 1]), comp("Waypoint")], position=[0, 4.4, 1]),
+        obj("Pointer", [comp("Renderer", mesh="Box", size=[0.4, 0.4, 2.4], offset=[0, 0, 0.6],
+                             color=[0.1, 1, 0.3, 1]), comp("Waypoint")], [
+            # An arrowhead at its front end: two bars meeting at the tip.
+            obj("HeadL", [comp("Renderer", mesh="Box", size=[0.4, 0.4, 1.25], color=[0.1, 1, 0.3, 1])],
+                position=[-0.4, 0, 1.45], rotation=[0, 40, 0]),
+            obj("HeadR", [comp("Renderer", mesh="Box", size=[0.4, 0.4, 1.25], color=[0.1, 1, 0.3, 1])],
+                position=[0.4, 0, 1.45], rotation=[0, -40, 0]),
+        ], position=[0, 4.4, 1]),
         obj("LookAhead", position=[0, 1.5, 14]),
         obj("MainCamera", [comp("Camera", depth=0, fieldOfView=65), comp("PostProcessProfile"),
                            comp("Camerainsidebus", target=here + "/LookAhead")],
@@ -1267,23 +1269,44 @@ def bus_stop(i, pos, last):
     ], [
         obj("Waiting", [comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0],
                              color=[0.3, 0.7, 0.9, 1], figure="passenger")], [obj("Surrender", tag="Surrender")], position=[4, 0, 0]),
-        obj("StopCam", [comp("Camera", depth=3, fieldOfView=50)], active=False, position=[12, 5, -8],
-            rotation=[15, -55, 0]),
+        # Behind and beside the bay, far enough back that the whole bus in it and the passenger
+        # beside it stay in the picture, whichever end it came in by.
+        obj("StopCam", [comp("Camera", depth=3, fieldOfView=55)], active=False, position=[13, 7, -16],
+            rotation=[17, -35, 0]),
     ], tag="Target", active=i == 0, position=[pos[0], 0, pos[1]])
+
+
+def nested(name, comps, conds):
+    """A label shown only while every (path, active) condition holds: each but the last on a
+    wrapper of its own, since a condition holds for everything under it."""
+    inner = obj(name, list(comps) + [comp("ShownWhile", watch=conds[-1][0], whenActive=conds[-1][1])])
+    for k, (path, active) in enumerate(reversed(conds[:-1])):
+        inner = obj("%sIf%d" % (name, k + 1), [rect(0.5, 0.5, 700, 90), comp("ShownWhile", watch=path, whenActive=active)],
+                    [inner])
+    return inner
 
 
 def bus_hud(level):
     banner = lambda name, text, color, active=False, ay=0.8: obj(
         name, [rect(0.5, ay, 700, 80), comp("Image", color=color), comp("TextLabel", text=text, fontSize=40)],
         active=active)
+    # One panel serves every stop; which line it shows follows the last stop: it says so while
+    # the bus stands there (its camera on, or its passenger gone aboard), the other line at
+    # every other stop (the last stop not yet open, or its passenger still waiting for the bus).
+    last = "/Stops/Stop%d" % len(BUS_STOPS)
+    line = lambda name, text, *conds: nested(name, [rect(0.4, 0.5, 520, 70), comp("TextLabel", text=text, fontSize=30)],
+                                              conds)
     stop_panel = obj("StopPanel", [rect(0.5, 0.8, 700, 90), comp("Image", color=[0, 0.2, 0.1, 0.8])], [
-        obj("Text", [rect(0.4, 0.5, 520, 70), comp("TextLabel", text="Passenger aboard! On to the next stop",
-                                                    fontSize=30)]),
+        line("Text", "Passenger aboard! On to the next stop", (last, False)),
+        line("TextWaiting", "Passenger aboard! On to the next stop", (last + "/Waiting", True), (last + "/StopCam", False)),
+        line("LastText", "Last passenger aboard! Back to the depot", (last + "/StopCam", True)),
+        line("LastTextServed", "Last passenger aboard! Back to the depot", (last, True), (last + "/Waiting", False)),
         button("Close", "OK", 0.9, 0.5, 100, 60, [call("/Canvas/StopPanel/Close", "close", "TaskCloseScript")],
                extra=[comp("TaskCloseScript", image="/Canvas/StopPanel")], font=26),
     ], active=False)
     extra = [
-        banner("Fade", "", [0, 0, 0, 0.45], ay=0.5),
+        # While the bus stands at a stop and the passenger boards.
+        banner("Fade", "Passenger boarding...", [0, 0, 0, 0.45], ay=0.22),
         banner("Bump", "Mind the road!", [0.5, 0.1, 0, 0.6], ay=0.65),
         stop_panel,
         banner("RouteDone", "Route complete!", [0, 0.25, 0, 0.7]),

@@ -49,7 +49,7 @@ def keys():
     high = round(step * 720) - 3
     for i, action in enumerate(ACTIONS):
         y = top - i * step
-        rows.append(label("Name%d" % i, action, 0.62, y, 200, high, font=min(22, high - 8)))
+        rows.append(label("Name%d" % i, action, 0.6, y, 190, high, font=min(22, high - 8)))
         rows.append(button("Key%d" % i, "", 0.76, y, 170, high, "RebindKey", arg=i, font=min(20, high - 8),
                            to_root="../../.."))
         rows.append(button("Pad%d" % i, "", 0.91, y, 170, high, "RebindPad", arg=i, font=min(20, high - 8),
@@ -74,25 +74,31 @@ def options():
 
 
 def settings():
-    panel = {"name": "Panel", "components": [rect(0.5, 0.5, 1280, 720), {"kind": "Image", "color": [0.03, 0.04, 0.08, 0.97]}],
+    panel = {"name": "Panel", "components": [rect(0.5, 0.5, 1280, 720), {"kind": "Image", "color": [0.05, 0.06, 0.11, 1]}],
              "children": [
-                 label("Title", "Settings", 0.22, 0.92, 500, 80, font=52),
-                 stepper("Music", "Music 100%", 0.76, "MusicDown", "MusicUp"),
-                 stepper("Effects", "Effects 100%", 0.64, "EffectsDown", "EffectsUp"),
-                 button("Fullscreen", "Fullscreen: off", 0.22, 0.52, 420, 64, "ToggleFullscreen"),
-                 button("Vsync", "Vertical sync: on", 0.22, 0.41, 420, 64, "ToggleVsync"),
-                 button("Adverts", "Adverts: shown", 0.22, 0.30, 420, 64, "ToggleAdverts"),
-                 button("Reset", "Default keys", 0.22, 0.19, 420, 64, "ResetBindings"),
-                 button("Close", "Close", 0.22, 0.07, 300, 64, "Close", font=30),
+                 # The left column stays above the stick's corner, so no press meant for a
+                 # setting lands where the thumb steers; leaving and the default keys sit on top.
+                 label("Title", "Settings", 0.13, 0.925, 280, 70, font=46),
+                 button("Reset", "Default keys", 0.34, 0.925, 220, 56, "ResetBindings", font=24),
+                 button("Close", "Close", 0.5, 0.925, 180, 56, "Close", font=28),
                  button("KeysTab", "Keys", 0.70, 0.955, 200, 44, "ShowKeys", font=22),
                  button("OptionsTab", "Game", 0.86, 0.955, 200, 44, "ShowOptions", font=22),
+                 stepper("Music", "Music 100%", 0.8, "MusicDown", "MusicUp"),
+                 stepper("Effects", "Effects 100%", 0.69, "EffectsDown", "EffectsUp"),
+                 button("Fullscreen", "Fullscreen: off", 0.22, 0.585, 420, 60, "ToggleFullscreen"),
+                 button("Vsync", "Vertical sync: on", 0.22, 0.495, 420, 60, "ToggleVsync"),
+                 button("Adverts", "Adverts: shown", 0.22, 0.405, 420, 60, "ToggleAdverts"),
                  keys(),
                  options(),
              ]}
+    # An opaque backdrop to every edge of the screen, whatever its shape: the screen the settings
+    # were opened from does not show through, nor beside the panel on a wide or tall screen.
+    backdrop = {"name": "Backdrop", "components": [dict(rect(0.5, 0.5, 1280, 720), stretch=True),
+                                                   {"kind": "Image", "color": [0.03, 0.04, 0.08, 1]}]}
     return {"name": "Settings",
             "components": [{"kind": "Canvas", "referenceWidth": 1280, "referenceHeight": 720, "sortOrder": 100},
                            {"kind": "SettingsMenu"}],
-            "children": [panel]}
+            "children": [backdrop, panel]}
 
 
 def main():

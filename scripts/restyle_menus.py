@@ -63,7 +63,8 @@ def iconize(o, sprite, font=None):
         if font:
             text["fontSize"] = font
         kids.append({"name": "Label", "components": [rect(0.5, 0.5, w - h * 1.1, h * 0.8, h * 0.28), text]})
-    elif label and label.get("text"):
+    elif label and label.get("text") and not (sprite == "close" and label["text"].strip().lower() == "x"):
+        # (A close button's "X" is what its icon already shows: the icon stands alone.)
         side = h * 0.5
         kids.append({"name": "Icon", "components": [rect(0.5, 0.5, side, side, 0, h * 0.12), {"kind": "Image", "sprite": sprite}]})
         text = dict(label)

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Writes PNGs of every screen and of each level at fixed moments (the start, a punch, a Spinner
-# throw, flight, the pause menu, a win and a loss) from scripted input, in the window under a
-# virtual display; the menus and Level1 also in four window shapes.
+# Writes PNGs of every screen and of each level at the moments they are named for (the start
+# with its task, a punch landing on an enemy, a Spinner throw, flight in the air, the pause menu,
+# a loss and a win) from scripted input in the window under a virtual display, the menus and
+# Level1 also in four window shapes, and a contact sheet of them all (contact-sheet.png).
 #
 #   scripts/screenshots.sh [OUT_DIR] [LEVELS...]     default: build/screenshots, Level1 .. Level10
 #
@@ -38,6 +39,14 @@ window() {
     echo "wrote $OUT/$name.png"
 }
 
+# The frame of the first blow that lands with a hit (not magic), as the bot plays the level
+# headless: the same seed and frame time play the same game in the window.
+first_hit() {
+    "$BIN" --headless --scene "$1" --autoplay --frames 6000 --data-dir "$WORK/hit-$1" --trace "$WORK/hit-$1.jsonl" \
+        >/dev/null 2>&1 || true
+    sed -n 's/^{"frame":\([0-9]*\),.*"clip":"hit".*/\1/p' "$WORK/hit-$1.jsonl" | head -1
+}
+
 # The menus, each in four shapes.
 cat >"$WORK/menu.in" <<IN
 30 shot $OUT/MainMenu-prompts.png
@@ -63,27 +72,38 @@ window GamePromo 1280 720 GamePromo 20
 window LoadingLevel 1280 720 LoadingLevel 20
 
 for level in $LEVELS; do
-    # The moments of play, one run: the task, running, a punch, a throw, take-off, the pause menu.
-    cat >"$WORK/$level.in" <<IN
-5 shot $OUT/$level-start.png
+    # Each moment is a run of its own, so that one (a lock-on's slow motion) never spills into
+    # the next. The start, with the task panel telling what the level asks.
+    window "$level-start" 1280 720 "$level" 6
+    # A Spinner thrown.
+    printf '10 click /Canvas/TaskPanel/Close\n30 click /Canvas/Controls/SpinnerButton\n' >"$WORK/$level-spinner.in"
+    window "$level-spinner" 1280 720 "$level" 44 "$WORK/$level-spinner.in"
+    # Flight: a jump, take-off while in the air, a climb and then on ahead, high over the street.
+    cat >"$WORK/$level-flight.in" <<IN
 10 click /Canvas/TaskPanel/Close
-12 axis Vertical 1
-60 axis Vertical 0
-62 click /Canvas/Controls/PunchButton
-70 shot $OUT/$level-punch.png
-90 click /Canvas/Controls/SpinnerButton
-104 shot $OUT/$level-spinner.png
-130 click /Canvas/Controls/JumpButton
-142 click /Canvas/Controls/FlyButton
-180 shot $OUT/$level-flight.png
-190 click /Canvas/PauseButton
+20 key Space down
+24 key Space up
+34 click /Canvas/Controls/FlyButton
+40 key r down
+130 key r up
+132 axis Vertical 1
 IN
-    window "$level-pause" 1280 720 "$level" 200 "$WORK/$level.in"
+    window "$level-flight" 1280 720 "$level" 170 "$WORK/$level-flight.in"
+    # The pause menu.
+    printf '10 click /Canvas/TaskPanel/Close\n20 click /Canvas/PauseButton\n' >"$WORK/$level-pause.in"
+    window "$level-pause" 1280 720 "$level" 30 "$WORK/$level-pause.in"
     [ "${SC_QUICK:-0}" = 1 ] && break
-    # A loss: the hero stands still until the clock runs out (or the enemies beat him), half a
-    # second a frame.
-    printf '0 dt 0.5\n' >"$WORK/$level-lose.in"
+    # A punch landing: the bot plays the level and the picture is the frame its first blow hits.
+    hit=$(first_hit "$level")
+    if [ -n "$hit" ]; then
+        echo "$hit shot $OUT/$level-punch.png" >"$WORK/$level-punch.in"
+        window "$level-punch" 1280 720 "$level" $((hit + 2)) "$WORK/$level-punch.in" --autoplay
+    fi
+    # A loss: the task read, the hero stands still until the clock runs out (or the enemies beat
+    # him), half a second a frame.
+    printf '10 click /Canvas/TaskPanel/Close\n12 dt 0.5\n' >"$WORK/$level-lose.in"
     window "$level-lose" 1280 720 "$level" 720 "$WORK/$level-lose.in"
     # A win: the autoplay bot plays the level; the run ends on its panel.
     window "$level-win" 1280 720 "$level" 40000 "" --autoplay
 done
+python3 "$ROOT/scripts/contact_sheet.py" "$OUT/contact-sheet.png" "$OUT"

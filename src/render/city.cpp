@@ -81,9 +81,20 @@ void building(MeshData& m, const CityBox& b, float street, Color sceneColour) {
     }
 }
 
+// A building seen only from beyond the barrier: its windowed walls and a roof.
+void farBuilding(MeshData& m, const CityBox& b, float street, Color sceneColour) {
+    const Quat turn = Quat::euler(0, b.yaw, 0);
+    const float base = std::max(b.center.y - b.size.y / 2, street + kKerbHeight), top = b.center.y + b.size.y / 2;
+    const float r = hash(b.center.x, b.center.z);
+    const Color wall = mix(kBuildingColours[static_cast<int>(r * 8) % 8], sceneColour, 0.7f);
+    box(m, {b.center.x, (base + top) / 2, b.center.z}, {b.size.x, top - base, b.size.z}, turn, wall, Surface::Facade);
+    box(m, {b.center.x, top + 0.02f, b.center.z}, {b.size.x - 0.5f, 0.04f, b.size.z - 0.5f}, turn, {0.3f, 0.3f, 0.32f, 1},
+        Surface::Roof);
+}
+
 void lamp(MeshData& m, Vec3 foot, Vec3 towardRoad, CityLayout& layout) {
     const Color pole{0.2f, 0.22f, 0.24f, 1};
-    addCylinder(m, Placement{foot + Vec3{0, 2.6f, 0}, Quat::identity(), {0.16f, 5.2f, 0.16f}}, Paint{pole}, 6);
+    addCylinder(m, Placement{foot + Vec3{0, 2.6f, 0}, Quat::identity(), {0.16f, 5.2f, 0.16f}}, Paint{pole}, 5);
     const Vec3 arm = foot + Vec3{0, 5.1f, 0} + towardRoad * 0.6f;
     const float yaw = std::atan2(towardRoad.x, towardRoad.z) * kRadToDeg;
     const Quat turn = Quat::euler(0, yaw, 0);
@@ -94,21 +105,25 @@ void lamp(MeshData& m, Vec3 foot, Vec3 towardRoad, CityLayout& layout) {
     layout.lamps.push_back(head);
 }
 
+// A street tree: a trunk and a low-poly crown, every third one with a second, lighter crown on
+// top. A level has hundreds of them: each keeps to a few dozen faces.
 void tree(MeshData& m, Vec3 foot) {
     const float r = hash(foot.x, foot.z, 5);
-    addCylinder(m, Placement{foot + Vec3{0, 1.2f, 0}, Quat::identity(), {0.26f, 2.4f, 0.26f}}, Paint{{0.36f, 0.25f, 0.16f, 1}}, 6);
+    addCylinder(m, Placement{foot + Vec3{0, 1.2f, 0}, Quat::identity(), {0.26f, 2.4f, 0.26f}}, Paint{{0.36f, 0.25f, 0.16f, 1}}, 5);
     const Color leaf = mix({0.22f, 0.45f, 0.18f, 1}, {0.35f, 0.55f, 0.2f, 1}, r);
-    addSphere(m, Placement{foot + Vec3{0, 3.2f, 0}, Quat::identity(), {2.6f, 2.4f, 2.6f}}, Paint{leaf}, 5, 8);
-    addSphere(m, Placement{foot + Vec3{0.4f, 4.1f, -0.3f}, Quat::identity(), {1.7f, 1.6f, 1.7f}},
-              Paint{mix(leaf, {0.45f, 0.6f, 0.25f, 1}, 0.4f)}, 4, 6);
+    addSphere(m, Placement{foot + Vec3{0, 3.3f, 0}, Quat::identity(), {2.6f, 2.5f, 2.6f}}, Paint{leaf}, 4, 7);
+    if (r < 0.33f)
+        addSphere(m, Placement{foot + Vec3{0.4f, 4.2f, -0.3f}, Quat::identity(), {1.6f, 1.5f, 1.6f}},
+                  Paint{mix(leaf, {0.45f, 0.6f, 0.25f, 1}, 0.4f)}, 3, 6);
 }
 
 // Pavement and kerb around one block.
-void pavement(MeshData& m, const CityBox& b, float street) {
+void pavement(MeshData& m, const CityBox& b, float street, bool kerbs = true) {
     const Quat turn = Quat::euler(0, b.yaw, 0);
     const float w = b.size.x + 2 * kPavement, d = b.size.z + 2 * kPavement;
     const Vec3 c{b.center.x, street, b.center.z};
     box(m, c + Vec3{0, kKerbHeight / 2, 0}, {w - 0.5f, kKerbHeight, d - 0.5f}, turn, {0.62f, 0.6f, 0.57f, 1});
+    if (!kerbs) return;
     const Color kerb{0.78f, 0.77f, 0.73f, 1};
     for (float s : {-1.0f, 1.0f}) {
         box(m, c + turn * Vec3{s * (w / 2 - 0.125f), kKerbHeight / 2 + 0.01f, 0}, {0.25f, kKerbHeight + 0.02f, d}, turn, kerb);
@@ -220,8 +235,12 @@ void buildCity(const CityInput& in, MeshData& mesh, CityLayout& layout) {
     for (auto& z : layout.streetsZ) z += in.ground.center.z;
 
     for (auto& b : in.blocks) {
-        pavement(mesh, b, street);
-        building(mesh, b, street, b.color);
+        // Past the edge of the ground the blocks are only seen from afar, over the barrier:
+        // walls and roof are enough there, without the shop fronts and roof furniture.
+        const bool far = std::fabs(b.center.x - in.ground.center.x) > hx || std::fabs(b.center.z - in.ground.center.z) > hz;
+        pavement(mesh, b, street, !far);
+        if (far) farBuilding(mesh, b, street, b.color);
+        else building(mesh, b, street, b.color);
     }
     // Lamps and trees stand on the pavement, whatever height their objects stand at.
     const float top = street + kKerbHeight;
@@ -240,9 +259,11 @@ void buildCity(const CityInput& in, MeshData& mesh, CityLayout& layout) {
             {0.3f, 0.3f, 0.3f, 1});
         const bool alongX = w.size.x > w.size.z;
         const float len = alongX ? w.size.x : w.size.z;
+        // The stripes sit at mid height, whatever the barrier's height.
+        const float band = std::min(0.5f, w.size.y * 0.35f);
         for (float t = -len / 2 + 1; t < len / 2 - 1; t += 4) {
-            const Vec3 at = w.center + (alongX ? Vec3{t, 0, 0} : Vec3{0, 0, t}) + Vec3{0, -w.size.y / 2 + 1.0f, 0};
-            const Vec3 sz = alongX ? Vec3{2, 0.5f, w.size.z + 0.06f} : Vec3{w.size.x + 0.06f, 0.5f, 2};
+            const Vec3 at = w.center + (alongX ? Vec3{t, 0, 0} : Vec3{0, 0, t});
+            const Vec3 sz = alongX ? Vec3{2, band, w.size.z + 0.06f} : Vec3{w.size.x + 0.06f, band, 2};
             box(mesh, at, sz, turn, {0.9f, 0.75f, 0.1f, 1});
         }
     }

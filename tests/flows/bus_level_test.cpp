@@ -9,6 +9,7 @@
 #include "city/Waypoint.h"
 #include "frame/frame.h"
 #include "host/engine/engine.h"
+#include "host/ui/ui.h"
 
 using namespace sc;
 
@@ -18,6 +19,22 @@ namespace {
     GameObject* o = scene::findByPath(path);
     return o && o->activeInHierarchy();
 }
+
+// What the stop panel says on the screen, as the player reads it: its one line laid out.
+std::string stopPanelSays(host::Engine& engine) {
+    std::string said;
+    GameObject* panel = scene::findByPath("/Canvas/StopPanel");
+    for (auto& v : host::ScreenControls::current()->layout(engine.world())) {
+        auto* label = v.object->getComponent<TextLabel>();
+        bool inPanel = false;
+        for (GameObject* g = v.object->parent(); g && !inPanel; g = g->parent()) inPanel = g == panel;
+        if (label && inPanel && label->text != "OK") said += (said.empty() ? "" : " | ") + label->text;
+    }
+    return said;
+}
+
+constexpr const char* kNextStop = "Passenger aboard! On to the next stop";
+constexpr const char* kLastStop = "Last passenger aboard! Back to the depot";
 
 class BusLevel : public ::testing::Test {
 protected:
@@ -97,6 +114,7 @@ TEST_F(BusLevel, EachStopPlaysTheWholeArrivalSequenceAndTheLastOneWins) {
     until(2.3);
     EXPECT_TRUE(shown("/Bus/DoorOpen"));
     EXPECT_TRUE(shown("/Canvas/StopPanel"));
+    EXPECT_EQ(stopPanelSays(engine), kNextStop);
     EXPECT_TRUE(passenger->getComponent<Animator>()->getBool("IsWaking"));
     until(3.9);
     EXPECT_GT(distance(passenger->transform().position(), waitsAt), 1) << "the passenger walks to the bus";
@@ -122,8 +140,13 @@ TEST_F(BusLevel, EachStopPlaysTheWholeArrivalSequenceAndTheLastOneWins) {
         bus->transform().setPosition(bay->transform().position() + Vec3{0, 0.4f, 0});
         bus->transform().setRotation(bay->transform().rotation());
         bus->getComponent<RigidBody>()->setVelocity({});
-        engine.runFor(4.5f);
+        // The panel tells the last stop for what it is, before and after its passenger boards.
+        const char* says = std::string(stop) == "/Stops/Stop3" ? kLastStop : kNextStop;
+        engine.runFor(2.5f);
+        EXPECT_EQ(stopPanelSays(engine), says);
+        engine.runFor(2.0f);
         EXPECT_FALSE(shown(std::string(stop) + "/Waiting"));
+        EXPECT_EQ(stopPanelSays(engine), says);
     }
     EXPECT_EQ(route->i, 3);
     EXPECT_EQ(pointer->target.get(), &scene::findByPath("/Depot")->transform()) << "back to the depot";

@@ -1,7 +1,8 @@
 // The shipped screens laid out on four window shapes (16:9, 4:3, 21:9 and portrait) with the
 // advert banner showing: no two controls a player can see overlap, none sits under the banner or
-// off the screen, and the joystick keeps clear of them all. Checked on the laid-out rectangles,
-// without a window; a full-screen dimmer in front hides what is behind it, as a dialog does.
+// off the screen, the joystick keeps clear of them all, and a dialog's controls stand on its
+// card. Checked on the laid-out rectangles, without a window; a full-screen dimmer in front
+// hides what is behind it, as a dialog does.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,7 +44,19 @@ bool isDimmer(const host::ControlView& v) {
 struct Seen {
     std::string path;
     host::ScreenRect rect;
+    const GameObject* object = nullptr;
 };
+
+// The card of the dialog a control belongs to: a sibling named "Card" of the control or of one
+// of its parents, as laid out; null when it is on no dialog.
+const host::ScreenRect* cardOf(const GameObject& control, const std::vector<host::ControlView>& all) {
+    for (const GameObject* g = &control; g && g->parent(); g = g->parent())
+        for (const GameObject* sibling : g->parent()->children())
+            if (sibling != g && sibling->name() == "Card")
+                for (auto& v : all)
+                    if (v.object == sibling) return &v.rect;
+    return nullptr;
+}
 
 // The controls in front, after the last full-screen dimmer.
 std::vector<Seen> visibleControls(host::Engine& engine) {
@@ -73,7 +86,7 @@ std::vector<Seen> visibleControls(host::Engine& engine) {
         bool inner = false;
         for (auto& other : front)
             for (const GameObject* g = v.object->parent(); g && !inner; g = g->parent()) inner = g == other.object;
-        if (!inner) out.push_back({pathOf(*v.object), v.rect});
+        if (!inner) out.push_back({pathOf(*v.object), v.rect, v.object});
     }
     return out;
 }
@@ -91,6 +104,7 @@ void expectApart(host::Engine& engine, const std::string& state) {
         ui->setScreenSize(shape.w, shape.h);
         const std::string where = state + " at " + shape.name;
         const auto seen = visibleControls(engine);
+        const auto all = ui->layout(engine.world());
         EXPECT_FALSE(seen.empty()) << where;
         const host::ScreenRect banner = host::bannerRect(shape.w, shape.h);
         for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -98,6 +112,11 @@ void expectApart(host::Engine& engine, const std::string& state) {
             EXPECT_TRUE(r.x0 >= -0.5f && r.y0 >= -0.5f && r.x1 <= shape.w + 0.5f && r.y1 <= shape.h + 0.5f)
                 << seen[i].path << " leaves the screen, " << where;
             EXPECT_FALSE(overlap(r, banner)) << seen[i].path << " is under the banner, " << where;
+            if (const host::ScreenRect* card = cardOf(*seen[i].object, all)) {
+                EXPECT_TRUE(r.x0 >= card->x0 - 0.5f && r.y0 >= card->y0 - 0.5f && r.x1 <= card->x1 + 0.5f &&
+                            r.y1 <= card->y1 + 0.5f)
+                    << seen[i].path << " stands off its dialog's card, " << where;
+            }
             if (hero && !ui->compactHud()) {
                 EXPECT_FALSE(overlap(r, ui->stick().grabRect())) << seen[i].path << " is on the stick, " << where;
             }
@@ -136,6 +155,9 @@ TEST_F(Screens, TheMenusKeepTheirControlsApart) {
     expectApart(engine, "MainMenu, rate-us prompt");
     click("/Canvas/RateUs/Later");
     expectApart(engine, "MainMenu");
+    click("/Canvas/SettingsButton");
+    expectApart(engine, "MainMenu, settings");
+    click("/Settings/Panel/Close");
     show("/Canvas/ExitDialog");
     expectApart(engine, "MainMenu, exit dialog");
     for (const char* scene : {"GamePromo", "Level_selection", "LoadingLevel"}) {
@@ -178,6 +200,12 @@ TEST_F(Screens, EveryLevelsHudKeepsItsControlsApartInEveryState) {
         }
         click("/Canvas/PauseButton");
         expectApart(engine, level + " paused");
+        if (n == 1) {
+            // The settings over the pause menu: nothing of the level shows through.
+            click("/Canvas/PauseMenu/SettingsButton");
+            expectApart(engine, level + " settings from the pause menu");
+            click("/Settings/Panel/Close");
+        }
         click("/Canvas/PauseMenu/Look");
         expectApart(engine, level + " looking around");
         click("/Canvas/LookBack");
