@@ -1269,10 +1269,10 @@ def bus_stop(i, pos, last):
     ], [
         obj("Waiting", [comp("Renderer", mesh="Capsule", size=[0.7, 1.7, 0.7], offset=[0, 0.85, 0],
                              color=[0.3, 0.7, 0.9, 1], figure="passenger")], [obj("Surrender", tag="Surrender")], position=[4, 0, 0]),
-        # Behind and beside the bay, far enough back that the whole bus in it and the passenger
-        # beside it stay in the picture, whichever end it came in by.
-        obj("StopCam", [comp("Camera", depth=3, fieldOfView=55)], active=False, position=[13, 7, -16],
-            rotation=[17, -35, 0]),
+        # High behind and beside the bay, looking down on it from far enough back that the whole
+        # bus stays in the picture wherever it stops round the bay, and the passenger beside it.
+        obj("StopCam", [comp("Camera", depth=3, fieldOfView=60)], active=False, position=[12, 12, -20],
+            rotation=[25, -31, 0]),
     ], tag="Target", active=i == 0, position=[pos[0], 0, pos[1]])
 
 
