@@ -2,7 +2,8 @@
 """Lays PNG screenshots out on one contact sheet, each shrunk to a tile with its file name
 written under it, so that a whole set can be looked over at once:
 
-    python3 scripts/contact_sheet.py OUT.png SHOT.png...     (or a folder: every PNG in it)
+    python3 scripts/contact_sheet.py [--tile W] [--columns N] OUT.png SHOT.png...
+                                          (or a folder: every PNG in it; tiles 320 wide, 5 a row)
 
 Standard library only: reads and writes 8-bit RGB and RGBA PNGs (what the game's screenshots are).
 """
@@ -81,6 +82,17 @@ def write_png(path, w, h, pixels):
 
 
 def main(argv):
+    global TILE_W, COLUMNS
+    argv = list(argv)
+    for flag in ("--tile", "--columns"):
+        if flag in argv:
+            k = argv.index(flag)
+            value = int(argv[k + 1])
+            if flag == "--tile":
+                TILE_W = value
+            else:
+                COLUMNS = value
+            del argv[k:k + 2]
     if len(argv) < 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2

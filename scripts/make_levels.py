@@ -1055,7 +1055,7 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
     for k, attacks in enumerate(MAGIC_SETS):
         sets.append(obj("Set%d" % (k + 1), children=[
             hud_button("Attack%d" % a, MAGIC_NAMES[a], slots[slot][0], slots[slot][1],
-                       [call(hero_path, "MajicEffect1", "PlayerScript", arg=a)], "magic",
+                       [call(hero_path, "MajicEffect1", "PlayerScript", arg=a)], "magic_" + MAGIC_NAMES[a].lower(),
                        color=(0.42, 0.12, 0.55, 0.88), font=22)
             for slot, a in enumerate(attacks)], active=k == 0))
     hero_buttons["children"].append(obj("Magic", children=sets))
@@ -1067,7 +1067,7 @@ def hud(level, with_mission=False, with_giant=False, task="Beat every enemy", fr
                                                    comp("Image", sprite="panel", color=[0.1, 0.05, 0.15, 0.92])], [
         button("Choice%d" % (k + 1), SET_NAMES[k], 0.5, 0.5, 110, 100,
                [call(hero_path, "ChangeMagicEffect", "PlayerScript", arg=k + 1)], color=(0.42, 0.12, 0.55, 1),
-               icon="magic", font=20, ox=-187.5 + 125 * k)
+               icon="magic_" + MAGIC_NAMES[attacks[0]].lower(), font=20, ox=-187.5 + 125 * k)
         for k, attacks in enumerate(MAGIC_SETS)], active=False))
     # The Spinner stock sits in a badge on its button.
     spinner = hero_buttons["children"][3]

@@ -61,7 +61,7 @@ def keys():
 
 # The game page, in the order of SettingsMenu::options().
 OPTIONS = ["Resolution", "Shadows", "Anti-aliasing", "Frame cap", "Camera left-right", "Camera up-down",
-           "Camera speed", "Text size", "Captions", "Colour-blind colours", "Level clock"]
+           "Camera speed", "Text size", "Captions", "Colour-blind colours", "Level clock", "Capes"]
 
 
 def options():

@@ -6,6 +6,7 @@ ticks on won levels. It only adds and restyles presentation: names, paths and bi
 Run it once after editing those scenes by hand; running it again changes nothing."""
 import json
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -111,10 +112,53 @@ def canvas(scene):
     raise SystemExit("no canvas")
 
 
+def city_backdrop(s):
+    """Behind the main menu, the city at dusk: the hero stands on a roof at the left of the
+    picture, his cape stirring, with the streets, towers and lamps going on behind him. The
+    backdrop's objects are made afresh each run (from the levels' own pieces), so a second run
+    changes nothing. Everything stands on the scenery layer, outside the navigation build."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_levels as ml
+    import random
+    look = dict(ml.LOOKS[10], sun=([1.0, 0.52, 0.34], 0.85, [8, 200, 0]), offset=(11.0, 11.0))
+    d = ml.District(0, 66, look, 0)
+    city, outskirts = ml.city_blocks(d, random.Random("main menu"))
+    for o in [city, outskirts]:
+        for b in o["children"]:
+            b["layer"] = ml.layer("Scenery")
+    ground = ml.ground(66, look)
+    ground["layer"] = ml.layer("Scenery")
+    # The hero's roof: the block at the origin, lower than its neighbours.
+    roof = 12.0
+    for b in city["children"]:
+        if b["name"] == "Block_-1_-1":
+            for c in b["components"]:
+                c["size"][1] = roof
+                c.get("center", c.get("offset"))[1] = roof / 2
+    pavements = ml.with_pavements(city)
+    for o in pavements[1:]:
+        for t in o["children"]:
+            t["layer"] = ml.layer("Scenery")
+    hero = ml.obj("Hero", [ml.comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0],
+                                   color=[0.85, 0.15, 0.15, 1], figure="hero"),
+                           ml.comp("Animator", controller="hero")], position=[-2.5, roof, -3.5], rotation=[0, 205, 0])
+    backdrop = ml.obj("Backdrop", children=[ml.sun(look), ground, *pavements, outskirts, hero])
+    s["objects"] = [o for o in s["objects"] if o["name"] != "Backdrop"]
+    s["objects"].insert(1, backdrop)
+    s.setdefault("settings", {})["navigation"] = {"walkableLayers": ["Ground"]}
+    cam = next((o for o in s["objects"] if o["name"] == "Main Camera"), None)
+    if cam is not None:
+        cam["position"] = [1.8, roof + 2.4, -9.5]
+        cam["rotation"] = [4, -12, 0]
+
+
 def main_menu():
     s = load("MainMenu")
     c = canvas(s)
     stretch(child(c, "Background"))
+    city_backdrop(s)
+    # The backdrop shows through: the plain background only darkens it a little behind the title.
+    put(comp(child(c, "Background"), "Image"), "color", [0.02, 0.03, 0.08, 0.35])
     iconize(child(c, "PlayButton"), "play")
     iconize(child(c, "MoreApps"), "more")
     iconize(child(c, "Feedback"), "star")

@@ -137,6 +137,7 @@ constexpr const char* kMusicVolume = "settings.music";      // float, 0 to 1
 constexpr const char* kEffectsVolume = "settings.effects";  // float, 0 to 1
 constexpr const char* kFullscreen = "settings.fullscreen";  // whole number, 1 or 0
 constexpr const char* kVsync = "settings.vsync";            // whole number, 1 or 0
+constexpr const char* kCloth = "settings.cloth";            // 1: capes as cloth, 0: posed by their clips
 constexpr const char* kAdverts = "settings.adverts";        // whole number: show the advert stand-ins
 // The 3D picture's pixels along each side, as a share of the window's; 0: the middling size
 // the game picks, however big the window.

@@ -34,6 +34,7 @@ const std::vector<SettingsMenu::Option>& SettingsMenu::options() {
         {settings::kCaptions, "Captions", {0, 1}, {"off", "on"}, 0},
         {settings::kSafeColours, "Colour-blind colours", {0, 1}, {"off", "on"}, 0},
         {settings::kClockAssist, "Level clock", {1, 0.75f, 0.5f}, {"normal", "slower", "slowest"}, 1},
+        {settings::kCloth, "Capes", {0, 1}, {"posed", "cloth"}, 1},
     };
     return all;
 }

@@ -193,6 +193,22 @@ void skyline(MeshData& m, const CityInput& in) {
     }
 }
 
+// Ambient occlusion baked into the city as it is built: walls darken towards their feet, where
+// the street and the pavement close in on them, and what stands low on the ground (kerbs,
+// pavements, the feet of lamps and trees) a little. Done once per scene on the vertex colours,
+// so it costs nothing a frame.
+void occlude(MeshData& m, float street) {
+    constexpr float kReach = 3.5f;   // metres up a wall the darkening fades over
+    constexpr float kDarkest = 0.62f;
+    for (Vertex& v : m.vertices) {
+        const float up = v.py - street;
+        if (up > kReach || static_cast<Surface>(static_cast<int>(v.surface)) == Surface::Road) continue;
+        const bool wall = std::fabs(v.ny) < 0.5f;
+        const float k = wall ? kDarkest + (1 - kDarkest) * std::clamp(up / kReach, 0.0f, 1.0f) : (up < 0.3f ? 0.9f : 1.0f);
+        v.r *= k, v.g *= k, v.b *= k;
+    }
+}
+
 }  // namespace
 
 std::vector<float> streetLines(std::vector<float> centres, float halfExtent) {
@@ -268,6 +284,7 @@ void buildCity(const CityInput& in, MeshData& mesh, CityLayout& layout) {
         }
     }
     if (!in.walls.empty() || !in.blocks.empty()) skyline(mesh, in);
+    occlude(mesh, street);
 }
 
 MeshData splitFlatQuad(const std::vector<Vertex>& quad, Vec3 lo, Vec3 hi, float cell) {

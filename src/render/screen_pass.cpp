@@ -170,6 +170,75 @@ float icon(int id, vec2 q) {
         return min(sdTri(q, vec2(-0.75, -0.6), vec2(0.05, 0.0), vec2(-0.75, 0.6)), sdTri(q, vec2(-0.05, -0.6), vec2(0.75, 0.0), vec2(-0.05, 0.6))) - 0.04;
     }
     if (id == 34) return length(q) - 0.94;
+    // The twelve magic attacks, one sign each.
+    if (id == 35) {  // fire: a flame with a hollow at its heart
+        float flame = min(length(q - vec2(0.0, -0.3)) - 0.48, sdTri(q, vec2(-0.46, -0.12), vec2(0.44, -0.12), vec2(0.08, 0.92)));
+        return max(flame, -(length(q - vec2(0.02, -0.36)) - 0.17));
+    }
+    if (id == 36) {  // frost: a six-armed snowflake with a twig on each arm
+        float d = 10.0;
+        for (int i = 0; i < 6; ++i) {
+            float a = 1.047198 * float(i);
+            vec2 dir = vec2(sin(a), cos(a)), side = vec2(dir.y, -dir.x);
+            d = min(d, sdSeg(q, vec2(0.0), dir * 0.86));
+            d = min(d, sdSeg(q, dir * 0.5, dir * 0.72 + side * 0.22));
+            d = min(d, sdSeg(q, dir * 0.5, dir * 0.72 - side * 0.22));
+        }
+        return d - 0.075;
+    }
+    if (id == 37) {  // storm: a cloud with a bolt under it
+        float cloud = min(min(length(q - vec2(-0.35, 0.28)) - 0.3, length(q - vec2(0.1, 0.42)) - 0.36),
+                          min(length(q - vec2(0.5, 0.24)) - 0.28, sdRound(q - vec2(0.05, 0.14), vec2(0.7, 0.16), 0.14)));
+        float bolt = min(sdTri(q, vec2(-0.05, -0.05), vec2(-0.32, -0.52), vec2(0.08, -0.42)),
+                         sdTri(q, vec2(-0.02, -0.52), vec2(0.22, -0.38), vec2(-0.18, -0.98)));
+        return min(cloud, bolt);
+    }
+    if (id == 38) {  // void: a ring broken in two, swirling round a hole
+        float a = atan(q.y, q.x);
+        float ring = max(arc(q, 0.62, 0.1), sin(a * 2.0 + length(q) * 5.0) > 0.55 ? 1.0 : -1.0);
+        return min(ring, arc(q, 0.22, 0.08));
+    }
+    if (id == 39) return min(length(q) - 0.4, max(sdStar(q, 0.95, 8.0, 5.0), -(length(q) - 0.5)));  // sun: disc and rays
+    if (id == 40) return min(sdStar(q, 0.98, 4.0, 5.0), arc(q, 0.5, 0.05));  // nova: a burst in a ring
+    if (id == 41) {  // quake: the ground split by a crack, a shard thrown up
+        float ground = sdRound(q - vec2(0.0, -0.55), vec2(0.9, 0.2), 0.05);
+        float crack = min(min(sdSeg(q, vec2(-0.1, -0.35), vec2(0.1, -0.55)), sdSeg(q, vec2(0.1, -0.55), vec2(-0.05, -0.78))),
+                          sdSeg(q, vec2(-0.05, -0.78), vec2(0.08, -0.95))) - 0.07;
+        float shard = sdTri(q, vec2(-0.45, -0.2), vec2(-0.1, -0.2), vec2(-0.32, 0.45));
+        float shard2 = sdTri(q, vec2(0.15, -0.2), vec2(0.55, -0.2), vec2(0.42, 0.75));
+        return min(max(ground, -crack), min(shard, shard2));
+    }
+    if (id == 42) {  // bolt: a lightning bolt
+        return min(sdTri(q, vec2(0.3, 0.95), vec2(-0.42, -0.05), vec2(0.12, 0.02)),
+                   sdTri(q, vec2(-0.1, 0.1), vec2(0.42, 0.05), vec2(-0.28, -0.95))) - 0.03;
+    }
+    if (id == 43) {  // tide: two waves, the upper curling over
+        float w1 = abs(q.y - 0.22 - 0.16 * sin(q.x * 4.2)) - 0.1;
+        float w2 = abs(q.y + 0.32 - 0.16 * sin(q.x * 4.2 + 1.6)) - 0.1;
+        float curl = max(arc(q - vec2(0.48, 0.5), 0.22, 0.08), q.y - 0.5 > 0.1 ? 1.0 : -1.0);
+        return max(min(min(w1, w2), curl), abs(q.x) - 0.88);
+    }
+    if (id == 44) {  // blaze: three flames side by side, the middle one tallest
+        float d = 10.0;
+        for (int i = -1; i <= 1; ++i) {
+            vec2 s = (q - vec2(0.5 * float(i), i == 0 ? -0.05 : -0.28)) / (i == 0 ? 0.75 : 0.55);
+            float f = min(length(s - vec2(0.0, -0.3)) - 0.45, sdTri(s, vec2(-0.43, -0.12), vec2(0.43, -0.12), vec2(0.05, 0.9)));
+            d = min(d, f * (i == 0 ? 0.75 : 0.55));
+        }
+        return d;
+    }
+    if (id == 45) {  // flare: a bright star with a streak across it
+        float streak = sdSeg(q, vec2(-0.95, 0.0), vec2(0.95, 0.0)) - 0.06 + 0.05 * abs(q.x);
+        return min(sdStar(q, 0.62, 6.0, 3.5), streak);
+    }
+    if (id == 46) {  // gale: three gusts, each ending in a curl
+        float d = sdSeg(q, vec2(-0.9, 0.35), vec2(0.35, 0.35));
+        d = min(d, sdSeg(q, vec2(-0.7, 0.0), vec2(0.6, 0.0)));
+        d = min(d, sdSeg(q, vec2(-0.9, -0.35), vec2(0.2, -0.35)));
+        d = min(d, max(arc(q - vec2(0.35, 0.55), 0.2, 0.0), q.x < 0.35 ? 1.0 : -1.0));
+        d = min(d, max(arc(q - vec2(0.2, -0.55), 0.2, 0.0), q.x < 0.2 ? 1.0 : -1.0));
+        return d - 0.08;
+    }
     return 10.0;
 }
 

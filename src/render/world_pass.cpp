@@ -14,6 +14,8 @@
 #include "host/engine/engine.h"
 #include "host/ui/ui.h"
 #include "render/renderer.h"
+#include "render/cape.h"
+#include "render/sky.h"
 #include "render/world_shaders.h"
 
 namespace sc::render {
@@ -30,8 +32,6 @@ constexpr int kMaxPointLights = 8;
 constexpr float kShadowHalf = 42;   // metres of ground the sun's shadow map covers each way
 constexpr float kSunStep = 8;       // metres the sun's box moves by, at the least
 constexpr float kCityTile = 20;     // metres per side of the city's culling tiles
-const Vec3 kZenith{0.22f, 0.42f, 0.78f};
-const Vec3 kHaze{0.74f, 0.82f, 0.9f};
 
 // An orthographic projection of the box [l, r] x [b, t] x [-f, -n] in view space.
 Mat4 orthoBox(float l, float r, float b, float t, float n, float f) {
@@ -229,6 +229,8 @@ struct WorldPass::Character {
     float flash = 0;
     long lastFrame = 0;
     int bursts = 0;  // plays of a prop's burst seen so far
+    CapeCloth cape;  // a caped figure's cloth, stepped each frame it is drawn
+    float clothTime = -1;  // the game time it was last stepped to
 };
 
 struct WorldPass::Burst {
@@ -247,6 +249,7 @@ struct WorldPass::Frame {
     Vec3 camPos, camRight, camUp, camFwd;
     Vec3 sunDir;
     Vec3 sunColor;
+    SkyLook sky;  // the sky, its light and its haze, from the sun
     bool shadows = false;
     std::vector<Shape> shapes, clear;
     std::vector<FigureDraw> figures;
@@ -594,6 +597,8 @@ void WorldPass::ensureCity(host::World& world) {
     if (!groundBox) return;  // no ground, no city: every box is drawn as it is
     CityInput in;
     in.ground = groundBox->box;
+    // The haze hides the far end of the city: past the ground, its outskirts and the skyline.
+    farReach_ = std::max(in.ground.size.x, in.ground.size.z) / 2 + 124;
     street_ = in.ground.center.y + in.ground.size.y / 2;
     cityObjects_.push_back(groundBox->id);
     for (auto& f : found) {
@@ -706,12 +711,32 @@ void WorldPass::gather(host::World& world, Frame& f) {
                     ch->serial = in.serial;
                     if (clips) ch->tracker.update(*clips, in);
                     ch->flash = std::max(0.0f, ch->flash - f.dt * 5);
-                    const Pose pose = ch->tracker.pose(*fig);
-                    const auto placed = placeParts(*fig, pose);
+                    Pose pose = ch->tracker.pose(*fig);
+                    auto placed = placeParts(*fig, pose);
                     FigureDraw d;
                     d.mesh = figureMesh(*fig, false);
                     d.shadowMesh = figureMesh(*fig, true);
                     d.model = placeMatrix(t, *o) * translation(r->offset - Vec3{0, r->size.y / 2, 0}) * scaling(Vec3::one() * scale);
+                    // A cape is cloth: its hinged lengths hang, stream and flutter as the body
+                    // moves and the breeze blows, rather than as the clip holds them.
+                    const int cape[3] = {fig->part("cape"), fig->part("cape2"), fig->part("cape3")};
+                    const int torso = fig->part("torso");
+                    if (quality_.cloth && torso >= 0 && cape[0] >= 0 && cape[1] >= 0 && cape[2] >= 0 &&
+                        static_cast<std::size_t>(std::max({cape[0], cape[1], cape[2], torso})) < placed.size()) {
+                        const auto at = [&](int i) { return placed[static_cast<std::size_t>(i)]; };
+                        const Vec3 breeze = Vec3{1.2f, 0, 0.6f} * (0.55f + 0.45f * std::sin(now * 1.7f + static_cast<float>(o->id() % 7)));
+                        // By the game time gone by since the last step: a picture drawn again
+                        // without the game going on (a pause, a second draw) leaves it still.
+                        const float gone = ch->clothTime < 0 ? 0.0f : std::max(0.0f, now - ch->clothTime);
+                        ch->clothTime = now;
+                        ch->cape.step({transformPoint(d.model, at(cape[0]).position), t.rotation() * at(torso).rotation, scale},
+                                      gone, breeze);
+                        const auto swings = ch->cape.swings();
+                        for (int k = 0; k < 3; ++k)
+                            if (static_cast<std::size_t>(cape[k]) < pose.joints.size())
+                                pose.joints[static_cast<std::size_t>(cape[k])] = Quat::euler(swings[static_cast<std::size_t>(k)], 0, 0);
+                        placed = placeParts(*fig, pose);
+                    }
                     d.parts.reserve(std::min<std::size_t>(placed.size(), kMaxParts));
                     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
                     float reach = 0;
@@ -808,6 +833,8 @@ void WorldPass::gather(host::World& world, Frame& f) {
     f.sunDir = sunObject ? sunObject->transform().forward().normalized() : Vec3{0.3f, -1, 0.5f}.normalized();
     const float k = sun ? sun->intensity : 1;
     f.sunColor = sun ? rgb(sun->color) * k : Vec3{1, 0.97f, 0.9f};
+    f.sky = skyFor(f.sunDir, f.sunColor, farReach_);
+    haze_ = f.sky.haze;
     // The nearest lights count; the rest are too far to tell.
     std::sort(f.lights.begin(), f.lights.end(), [&](const Frame::Point& a, const Frame::Point& b) {
         return distance(a.at, f.camPos) - a.range < distance(b.at, f.camPos) - b.range;
@@ -845,10 +872,10 @@ void WorldPass::useLit(Surface surface, const Frame& f, bool pointLights, bool s
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, f.lightViewProj.m.data());
     glUniform3f(u.sunDir, f.sunDir.x, f.sunDir.y, f.sunDir.z);
     glUniform3f(u.sunColor, f.sunColor.x, f.sunColor.y, f.sunColor.z);
-    glUniform3f(u.skyColor, 0.62f, 0.72f, 0.88f);
+    glUniform3f(u.skyColor, f.sky.ambient.x, f.sky.ambient.y, f.sky.ambient.z);
     glUniform3f(u.groundColor, 0.42f, 0.38f, 0.34f);
-    glUniform3f(u.fogColor, kHaze.x, kHaze.y, kHaze.z);
-    glUniform1f(u.fogDensity, 1.0f / 230.0f);
+    glUniform3f(u.fogColor, f.sky.haze.x, f.sky.haze.y, f.sky.haze.z);
+    glUniform1f(u.fogDensity, f.sky.hazeDensity);
     glUniform3f(u.camPos, f.camPos.x, f.camPos.y, f.camPos.z);
     glUniform4f(u.partTint, 1, 1, 1, 1);
     const int points = static_cast<int>(f.lights.size());
@@ -998,8 +1025,9 @@ void WorldPass::drawSky(Frame& f) {
     glUniform3f(glGetUniformLocation(sky_, "camPos"), f.camPos.x, f.camPos.y, f.camPos.z);
     glUniform3f(glGetUniformLocation(sky_, "sunDir"), f.sunDir.x, f.sunDir.y, f.sunDir.z);
     glUniform3f(glGetUniformLocation(sky_, "sunColor"), f.sunColor.x, f.sunColor.y, f.sunColor.z);
-    glUniform3f(glGetUniformLocation(sky_, "fogColor"), kHaze.x, kHaze.y, kHaze.z);
-    glUniform3f(glGetUniformLocation(sky_, "zenith"), kZenith.x, kZenith.y, kZenith.z);
+    glUniform3f(glGetUniformLocation(sky_, "fogColor"), f.sky.haze.x, f.sky.haze.y, f.sky.haze.z);
+    glUniform3f(glGetUniformLocation(sky_, "zenith"), f.sky.zenith.x, f.sky.zenith.y, f.sky.zenith.z);
+    glUniform3f(glGetUniformLocation(sky_, "cloudColor"), f.sky.clouds.x, f.sky.clouds.y, f.sky.clouds.z);
     // Drawn after the solids, at the far plane, so that only what they left open is shaded.
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -1355,7 +1383,7 @@ void WorldPass::draw(host::Engine& engine, int width, int height) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, targetSamples_ > 1 ? msFbo_ : plainTarget);
     glViewport(0, 0, sw, sh);
-    glClearColor(kHaze.x, kHaze.y, kHaze.z, 1);
+    glClearColor(haze_.x, haze_.y, haze_.z, 1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 

@@ -74,6 +74,7 @@ public:
         // The 3D picture is drawn at most this many pixels and stretched to the window, so a big
         // window costs no more than a middling one; 0 draws at the window's own size.
         long maxPixels = 1280L * 720;
+        bool cloth = true;       // capes as cloth; off, they keep the pose clips' swing
     };
     void setQuality(Quality q);
     // The quality the player's settings ask for over `base` (what the game starts with): the
@@ -182,6 +183,8 @@ private:
     ClipLibrary clips_;
     std::size_t figureProblemsTold_ = 0, clipProblemsTold_ = 0;
     std::unordered_map<std::string, GpuMesh> figureMeshes_;
+    float farReach_ = 0;                        // how far off the city's far end stands, for the haze
+    Vec3 haze_{0.74f, 0.82f, 0.9f};             // the last frame's haze, which the window is cleared to
     std::unordered_map<ObjectId, std::unique_ptr<Character>> characters_;
     std::vector<Burst> bursts_;
     std::unordered_map<ObjectId, std::deque<Vec3>> trails_;

@@ -165,6 +165,7 @@ uniform vec3 sunDir;
 uniform vec3 sunColor;
 uniform vec3 fogColor;
 uniform vec3 zenith;
+uniform vec3 cloudColor;
 out vec4 outColor;
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
@@ -181,7 +182,7 @@ void main() {
         vec2 uv = dir.xz / (h + 0.08) * 1.6;
         float c = noise(uv) * 0.6 + noise(uv * 2.3 + 7.0) * 0.3 + noise(uv * 5.1) * 0.1;
         c = smoothstep(0.52, 0.85, c) * smoothstep(0.02, 0.25, h);
-        col = mix(col, vec3(0.97, 0.97, 1.0), c * 0.8);
+        col = mix(col, cloudColor, c * 0.8);
     }
     float s = max(dot(dir, -sunDir), 0.0);
     col += sunColor * (pow(s, 900.0) * 3.0 + pow(s, 60.0) * 0.25 + pow(s, 6.0) * 0.08);

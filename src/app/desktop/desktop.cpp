@@ -47,7 +47,13 @@ using desktop::storedFlag;
 using desktop::storedFloat;
 
 // The stick is shown where there is a hero to steer.
-bool wantsStick(host::World& world) { return world.findWithTag("Player") != nullptr; }
+// The stick is drawn over the level's own screen, but never over the settings laid on top of it.
+bool wantsStick(host::World& world) {
+    if (world.findWithTag("Player") == nullptr) return false;
+    for (GameObject* r : world.roots())
+        if (r->name() == "Settings" && r->activeInHierarchy()) return false;
+    return true;
+}
 
 // The frame as a PNG, written through the game's own output checks (no FIFO, no device, every
 // byte written); false with the reason.
@@ -242,11 +248,13 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
                 if (engine.ads().standInsShown()) renderer.showInterstitial(engine.world().unscaledTime() + 3.0);
             }
             mixer.sync(engine);
-            const auto quality = render::WorldPass::chosen(
+            auto quality = render::WorldPass::chosen(
                 baseQuality, storedFloat(prefs, settings::kResolution, -1), storedFloat(prefs, settings::kShadows, -1),
                 storedFloat(prefs, settings::kAntialiasing, -1), w, h);
+            quality.cloth = storedFloat(prefs, settings::kCloth, 1) >= 0.5f;  // capes as cloth, or posed
             const auto& now = renderer.worldPass().quality();
-            if (quality.samples != now.samples || quality.shadowSize != now.shadowSize || quality.maxPixels != now.maxPixels)
+            if (quality.samples != now.samples || quality.shadowSize != now.shadowSize || quality.maxPixels != now.maxPixels ||
+                quality.cloth != now.cloth)
                 renderer.worldPass().setQuality(quality);
             renderer.draw(engine, w, h);
             if (showStick) renderer.drawStick(stick.centre, stick.radius, stick.held ? stick.knob : Vec3{}, w, h);
