@@ -171,12 +171,14 @@ struct SweepWalk : btBroadphaseRayCallback {
     }
 
     // With the exact box of the shape where it stands.
+    // The body itself is read only past the box test: most candidates of a walker's sweep are
+    // left out by their boxes alone, and reading each one's shape would cost a cache miss.
     bool consider(btCollisionObject* co, const btVector3& mn, const btVector3& mx) {
-        const btCollisionShape* s = co->getCollisionShape();
         constexpr float e = 1e-4f;
         if (sweptMin.x() > mx.x() + e || sweptMin.y() > mx.y() + e || sweptMin.z() > mx.z() + e ||
             sweptMax.x() < mn.x() - e || sweptMax.y() < mn.y() - e || sweptMax.z() < mn.z() - e)
             return true;
+        const btCollisionShape* s = co->getCollisionShape();
         if (straightDown && dropOntoBox(co)) return true;
         if (upright && capsuleOnBox(co)) return true;
         if (upright && capsuleOnCapsule(co)) return true;

@@ -205,6 +205,7 @@ struct MoveResult {
     bool boxHolds = true;  // its broadphase box still holds the capsule where it ended
     Hits hits;
     std::vector<btCollisionObject*> among;  // what the broadphase query found
+    std::vector<std::uint32_t> keys;        // their places in the bodies, when the cells found them
     std::vector<btVector3> boxes;           // their exact boxes, lowest corner first
 };
 
@@ -225,17 +226,21 @@ void gatherAround(const Physics::Impl& m, const PhysicsBody& b, const CharacterC
     const float reach = horizontal.length() + std::fabs(motion.y) + std::max(cc.stepOffset, 0.0f) +
                         snapOf(cc, motion, wasGrounded) + 0.1f + pad;
     const btVector3 half(r + reach, hh + r + reach, r + reach);
+    out.keys.clear();
     if (grid) {
         out.among.clear();
-        grid->gather(toBt(start) - half, toBt(start) + half, slack, b.bt.get(), out.among);
+        grid->gather(toBt(start) - half, toBt(start) + half, slack, b.bt.get(), out.among, &out.keys);
     } else {
         m.gatherSolids(toBt(start) - half - slack, toBt(start) + half + slack, b.bt.get(), out.among);
     }
 }
 
-// The move's sweeps against what `gatherAround` found, as they stand now.
+// The move's sweeps against what `gatherAround` found, as they stand now. `bodyBoxes`, when
+// given, holds every body's exact box as it stands (nothing has moved since the cells were
+// filled): the boxes are copied from there by the keys the cells gave, not worked out again
+// from each body, which would read two or three far-apart structures per neighbour.
 void sweepAmong(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
-                bool wasGrounded, MoveResult& out) {
+                bool wasGrounded, const btVector3* bodyBoxes, MoveResult& out) {
     const Vec3 start = out.start;
     const Vec3 horizontal{motion.x, 0, motion.z};
     const float vertical = motion.y;
@@ -247,9 +252,17 @@ void sweepAmong(const Physics::Impl& m, const PhysicsBody& b, const CharacterCon
     // Nothing else moves while this move is worked out: the boxes of what it may meet hold for
     // all its sweeps.
     out.boxes.resize(2 * out.among.size());
-    for (std::size_t i = 0; i < out.among.size(); ++i) {
-        const btCollisionObject* co = out.among[i];
-        shapeBox(*co, out.boxes[2 * i], out.boxes[2 * i + 1]);
+    if (bodyBoxes && out.keys.size() == out.among.size()) {
+        for (std::size_t i = 0; i < out.among.size(); ++i) {
+            const std::size_t key = out.keys[i];
+            out.boxes[2 * i] = bodyBoxes[2 * key];
+            out.boxes[2 * i + 1] = bodyBoxes[2 * key + 1];
+        }
+    } else {
+        for (std::size_t i = 0; i < out.among.size(); ++i) {
+            const btCollisionObject* co = out.among[i];
+            shapeBox(*co, out.boxes[2 * i], out.boxes[2 * i + 1]);
+        }
     }
     Mover mover(m, b, cc, out.among, out.boxes.data());
     Attempt best = mover.attempt(start, horizontal, vertical, 0, snap);
@@ -273,9 +286,10 @@ void sweepAmong(const Physics::Impl& m, const PhysicsBody& b, const CharacterCon
 }
 
 void computeMove(const Physics::Impl& m, const PhysicsBody& b, const CharacterController& cc, Vec3 motion,
-                 bool wasGrounded, float pad, const SolidGrid* grid, const btVector3& slack, MoveResult& out) {
+                 bool wasGrounded, float pad, const SolidGrid* grid, const btVector3& slack,
+                 const btVector3* bodyBoxes, MoveResult& out) {
     gatherAround(m, b, cc, motion, wasGrounded, pad, grid, slack, out);
-    sweepAmong(m, b, cc, motion, wasGrounded, out);
+    sweepAmong(m, b, cc, motion, wasGrounded, bodyBoxes, out);
 }
 
 // Two upright capsules closer than their radii allow.
@@ -350,7 +364,7 @@ bool Physics::moveCharacter(CharacterController& cc, Vec3 motion, bool simple) {
     const double start = Impl::clockSeconds();
     MoveResult r;
     prepare(*b, cc, r);
-    computeMove(m, *b, cc, motion, cc.grounded_, 0, nullptr, btVector3(0, 0, 0), r);
+    computeMove(m, *b, cc, motion, cc.grounded_, 0, nullptr, btVector3(0, 0, 0), nullptr, r);
     applyMove(m, *b, cc, r);
     m.phases.moves += Impl::clockSeconds() - start;
     return true;
@@ -400,9 +414,11 @@ void Physics::Impl::resolveMoves() {
 
     // A large batch sorts the solid bodies into cells first; a few moves ask Bullet's trees.
     const SolidGrid* grid = nullptr;
+    const btVector3* boxesNow = nullptr;
     if (n >= kGridBatch) {
         fillSolidGrid();
         grid = &solidGrid;
+        boxesNow = bodyBoxes.data();
     }
     const btVector3 none(0, 0, 0);
     workers().forEach(
@@ -411,7 +427,7 @@ void Physics::Impl::resolveMoves() {
             const Job& j = jobs[k];
             if (!j.body) return;
             prepare(*j.body, *j.cc, moveResults[k]);
-            computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, grid, none, moveResults[k]);
+            computeMove(*this, *j.body, *j.cc, j.motion, j.wasGrounded, pad, grid, none, boxesNow, moveResults[k]);
         },
         jobSizes.moves);
 
@@ -491,7 +507,8 @@ void Physics::Impl::resolveMoves() {
         gatherAround(*this, *j.body, *j.cc, j.motion, j.wasGrounded, 0, grid, moved, r);
         for (const btCollisionObject* co : r.among)
             if (const std::size_t e = earlierOf(co, k); e < n) placeJob(e);
-        sweepAmong(*this, *j.body, *j.cc, j.motion, j.wasGrounded, r);
+        // Earlier walkers have been placed since the boxes were worked out: each is asked again.
+        sweepAmong(*this, *j.body, *j.cc, j.motion, j.wasGrounded, nullptr, r);
         j.redone = anyRedone = true;
     }
     // Each move places only its own walker, so many are placed side by side; a walker carried by
@@ -586,10 +603,10 @@ void Physics::Impl::fillSolidGrid() {
         const btBroadphaseProxy* proxy = b.bt->getBroadphaseHandle();
         if (!proxy) continue;
         if (b.character) {
-            if (b.collider) solidGrid.add(b.bt.get(), bodyBoxes[2 * i], bodyBoxes[2 * i + 1]);
+            if (b.collider) solidGrid.add(b.bt.get(), bodyBoxes[2 * i], bodyBoxes[2 * i + 1], std::uint32_t(i));
             continue;
         }
-        if (b.collider && !b.trigger) solidGrid.add(b.bt.get(), proxy->m_aabbMin, proxy->m_aabbMax);
+        if (b.collider && !b.trigger) solidGrid.add(b.bt.get(), proxy->m_aabbMin, proxy->m_aabbMax, std::uint32_t(i));
         if ((b.group & kMaskCharacter) && (b.mask & kGroupCharacter))
             pairGrid.add(b.bt.get(), proxy->m_aabbMin, proxy->m_aabbMax);
     }

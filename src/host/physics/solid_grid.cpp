@@ -31,21 +31,21 @@ std::int32_t SolidGrid::cellOf(float x, float cell) {
     return static_cast<std::int32_t>(c);
 }
 
-void SolidGrid::add(btCollisionObject* object, const btVector3& lo, const btVector3& hi) {
+void SolidGrid::add(btCollisionObject* object, const btVector3& lo, const btVector3& hi, std::uint32_t key) {
     const float width = std::max(hi.x() - lo.x(), hi.z() - lo.z());
     if (!std::isfinite(lo.x()) || !std::isfinite(lo.z()) || !std::isfinite(width)) {
-        vast_.push_back({lo, hi, object});
+        vast_.push_back({lo, hi, object, key});
         return;
     }
     float cell = kFinestCell;
     for (Level& l : levels_) {
         if (width <= cell) {
-            l.added.push_back({lo, hi, object});
+            l.added.push_back({lo, hi, object, key});
             return;
         }
         cell *= kCellGrowth;
     }
-    vast_.push_back({lo, hi, object});
+    vast_.push_back({lo, hi, object, key});
 }
 
 void SolidGrid::build() {
@@ -101,10 +101,15 @@ void SolidGrid::buildLevel(Level& l) {
 }
 
 void SolidGrid::gather(const btVector3& qlo, const btVector3& qhi, const btVector3& slack,
-                       const btCollisionObject* self, std::vector<btCollisionObject*>& out) const {
+                       const btCollisionObject* self, std::vector<btCollisionObject*>& out,
+                       std::vector<std::uint32_t>* keys) const {
     const btVector3 lo = qlo - slack, hi = qhi + slack;
+    auto take = [&](const Entry& e) {
+        out.push_back(e.object);
+        if (keys) keys->push_back(e.key);
+    };
     for (const Entry& e : vast_)
-        if (e.object != self && meets(e.lo, e.hi, lo, hi)) out.push_back(e.object);
+        if (e.object != self && meets(e.lo, e.hi, lo, hi)) take(e);
     for (const Level& l : levels_) {
         if (l.sorted.empty()) continue;
         // A body meeting the box has its lowest corner at most one cell before the box.
@@ -117,7 +122,7 @@ void SolidGrid::gather(const btVector3& qlo, const btVector3& qhi, const btVecto
             const std::uint32_t end = l.start[row + std::size_t(x1) + 1];
             for (std::uint32_t i = l.start[row + std::size_t(x0)]; i < end; ++i) {
                 const Entry& e = l.sorted[i];
-                if (e.object != self && meets(e.lo, e.hi, lo, hi)) out.push_back(e.object);
+                if (e.object != self && meets(e.lo, e.hi, lo, hi)) take(e);
             }
         }
     }

@@ -18,19 +18,22 @@ namespace sc::host {
 class SolidGrid {
 public:
     void clear();
-    // Adds a body with its box; `build` sorts what was added into the cells.
-    void add(btCollisionObject* object, const btVector3& lo, const btVector3& hi);
+    // Adds a body with its box and a number of the caller's own (`gather` hands it back with the
+    // body); `build` sorts what was added into the cells.
+    void add(btCollisionObject* object, const btVector3& lo, const btVector3& hi, std::uint32_t key = 0);
     void build();
 
     // Appends, in an order that depends only on what was added and in which order, the bodies
-    // other than `self` whose boxes come within `slack` of the box [lo, hi].
+    // other than `self` whose boxes come within `slack` of the box [lo, hi]; and, when `keys` is
+    // given, their numbers in the same order.
     void gather(const btVector3& lo, const btVector3& hi, const btVector3& slack, const btCollisionObject* self,
-                std::vector<btCollisionObject*>& out) const;
+                std::vector<btCollisionObject*>& out, std::vector<std::uint32_t>* keys = nullptr) const;
 
 private:
     struct Entry {
         btVector3 lo, hi;
         btCollisionObject* object = nullptr;
+        std::uint32_t key = 0;  // fits in the padding after the boxes and the pointer
     };
     // One size of cell: a rectangle of cells over the bodies of that size, row by row, so that
     // the cells of one row of a query are one run of entries.
