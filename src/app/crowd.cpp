@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 #include "city/CivilianScript.h"
@@ -65,6 +66,7 @@ CrowdScene buildCrowd(host::Engine& engine, int civilians) {
         o->transform().setPosition(p);
         capsule(o);
         engine.add<CivilianScript>(o);
+        scene.walkers.push_back(o);
         ++scene.civilians;
     }
 
@@ -92,6 +94,17 @@ CrowdScene buildCrowd(host::Engine& engine, int civilians) {
     GameObject* manager = engine.spawn("GameManager");
     engine.add<GameManager>(manager, [](GameManager& g) { g.time = 1e9f; });
     return scene;
+}
+
+std::uint64_t crowdState(const CrowdScene& scene) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the positions' bytes
+    for (const GameObject* o : scene.walkers) {
+        const Vec3 p = o->transform().position();
+        unsigned char bytes[sizeof p];
+        std::memcpy(bytes, &p, sizeof p);
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
 }
 
 double FrameTimes::mean() const {
@@ -154,6 +167,7 @@ int runCrowdBench(const CrowdOptions& o) {
                     static_cast<double>(e.offered - eventsBefore.offered) / steps,
                     static_cast<double>(e.sent - eventsBefore.sent) / steps,
                     static_cast<double>(e.handled - eventsBefore.handled) / steps);
+        std::printf("state: %016llx\n", static_cast<unsigned long long>(crowdState(scene)));
     }
     return 0;
 }

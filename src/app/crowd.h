@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+namespace sc {
+class GameObject;
+}
 namespace sc::host {
 class Engine;
 }
@@ -24,7 +28,12 @@ struct CrowdOptions {
 struct CrowdScene {
     int civilians = 0;
     int brawlers = 0;
+    std::vector<GameObject*> walkers;  // the civilians, in the order they were made
 };
+
+// A hash of where every civilian stands, bit for bit: two builds or thread counts that print the
+// same one walked the crowd the same way.
+std::uint64_t crowdState(const CrowdScene& scene);
 
 // Builds the crowd into the engine's running world (which should be empty).
 CrowdScene buildCrowd(host::Engine& engine, int civilians);

@@ -242,6 +242,9 @@ struct Physics::Impl {
     // worked out.
     SolidGrid solidGrid, pairGrid;
     std::vector<btCollisionObject*> pairNear;
+    // While a frame's moves are resolved: 1 + the place of each body's move among them, by the
+    // body's slot; 0 for a body that is not moved. Kept, so that its storage is.
+    std::vector<std::uint32_t> moveOfSlot;
     void fillSolidGrid();
     // The breakdown of the frame's physics time; `moveSeconds` grows as moves are made, so that a
     // phase can leave out the moves made inside it.

@@ -393,6 +393,7 @@ void Physics::Impl::resolveMoves() {
         bool clash = false;   // as first worked out, it ends in the way of an earlier move
         bool redone = false;  // worked out again
         bool placed = false;
+        float radius = 0;  // its capsule's
     };
     const std::size_t n = moves.size();
     std::vector<Job> jobs(n);
@@ -404,6 +405,7 @@ void Physics::Impl::resolveMoves() {
         PhysicsBody* b = c == q.cc ? q.cc->body : nullptr;
         if (!b || !b->inWorld || !b->character || b->moveSlot != k + 1) continue;
         jobs[k] = {q.cc, b, q.motion, q.simple, q.cc->grounded_};
+        jobs[k].radius = static_cast<const btCapsuleShape*>(b->shape.get())->getRadius();
         pad = std::max(pad, q.motion.length());
         anyChild = anyChild || q.cc->gameObject().parent();
     }
@@ -419,6 +421,9 @@ void Physics::Impl::resolveMoves() {
         fillSolidGrid();
         grid = &solidGrid;
         boxesNow = bodyBoxes.data();
+        moveOfSlot.assign(bodies.size(), 0);
+        for (std::size_t k = 0; k < n; ++k)
+            if (jobs[k].body) moveOfSlot[jobs[k].body->slot] = std::uint32_t(k + 1);
     }
     const btVector3 none(0, 0, 0);
     workers().forEach(
@@ -442,10 +447,16 @@ void Physics::Impl::resolveMoves() {
         const std::size_t j = o->moveSlot - 1;
         return jobs[j].body == o ? j : n;
     };
+    // The same, from the body's place that the cells handed back with it: no reading of the body.
+    auto earlierAt = [&](const MoveResult& r, std::size_t i, std::size_t k) -> std::size_t {
+        if (r.keys.size() != r.among.size()) return earlierOf(r.among[i], k);
+        const std::size_t slot = moveOfSlot[r.keys[i]];
+        return slot && slot <= k ? slot - 1 : n;
+    };
     auto inTheWay = [&](std::size_t k) {
         const MoveResult& r = moveResults[k];
-        for (const btCollisionObject* co : r.among) {
-            const std::size_t j = earlierOf(co, k);
+        for (std::size_t i = 0; i < r.among.size(); ++i) {
+            const std::size_t j = earlierAt(r, i, k);
             if (j < n && capsulesOverlap(r.end, capsuleOf(*jobs[k].body), toBt(moveResults[j].end),
                                          capsuleOf(*jobs[j].body)))
                 return true;
@@ -456,10 +467,10 @@ void Physics::Impl::resolveMoves() {
     // started: a move ending farther than that from every earlier one is never in the way.
     auto near = [&](std::size_t k) {
         const MoveResult& r = moveResults[k];
-        for (const btCollisionObject* co : r.among) {
-            const std::size_t j = earlierOf(co, k);
+        for (std::size_t i = 0; i < r.among.size(); ++i) {
+            const std::size_t j = earlierAt(r, i, k);
             if (j == n) continue;
-            const float reach = capsuleOf(*jobs[k].body).getRadius() + capsuleOf(*jobs[j].body).getRadius() + pad;
+            const float reach = jobs[k].radius + jobs[j].radius + pad;
             const Vec3 d = r.end - moveResults[j].start;
             if (d.x * d.x + d.z * d.z < reach * reach) return true;
         }
