@@ -126,8 +126,8 @@ TEST_F(CityPhysicsTest, CivilianWalksTheStreetAndFallsToAHeavyBlow) {
     EXPECT_FALSE(o->activeSelf());
 }
 
-// The shipped civilian: its controller carries it along the street (its rigid body only takes
-// the shove), and a heavy blow slides it along the hero's facing before it goes.
+// The shipped civilian: its controller carries it along the street, and a heavy blow slides it
+// along the hero's facing, through the controller too, before it goes.
 TEST_F(CityPhysicsTest, ShippedCivilianKeepsToTheStreetAndIsShovedAlong) {
     ASSERT_TRUE(engine.loadSceneText(R"({"objects": [
         {"name": "Street", "position": [0, -0.5, 0], "components": [{"kind": "Collider", "size": [200, 1, 200]}]},
@@ -146,9 +146,10 @@ TEST_F(CityPhysicsTest, ShippedCivilianKeepsToTheStreetAndIsShovedAlong) {
     auto* volume = fist->addComponent<Collider>();
     volume->isTrigger = true;
     volume->size = {1.5f, 1.5f, 1.5f};
-    runFor(0.1);
-    EXPECT_GT(o->getComponent<RigidBody>()->velocity().x, 0.5f);
-    runFor(1.0);
+    const float before = o->transform().position().x;
+    runFor(0.5);
+    EXPECT_GT(o->transform().position().x - before, 0.5f);
+    runFor(0.6);
     EXPECT_NEAR(o->transform().position().y, 0, 0.05f);
     runFor(1.0);
     EXPECT_FALSE(o->activeSelf());

@@ -419,6 +419,69 @@ TEST_F(HeroKit, TheFollowCameraPullsInWhenABuildingStandsBehindTheHero) {
     EXPECT_LT(at.z, wallAt.z) << "and still on the hero's side of the wall";
 }
 
+// A shove moves a character through its controller's sweeps, as walking does: a civilian struck
+// heavy towards a thin wall stops at it, and one whose body has gravity stays on the ground.
+TEST_F(HeroKit, AShovedCivilianStopsAtAWallAndStaysOnTheGround) {
+    struct Case {
+        const char* what;
+        bool wall, gravity;
+    };
+    for (const Case& c : {Case{"towards a thin wall", true, false}, Case{"with gravity on its body", false, true}}) {
+        SCOPED_TRACE(c.what);
+        load("Level2");
+        enrage();
+        GameObject* civilian = scene::findByPath("/Street/Civilian1");
+        ASSERT_NE(civilian, nullptr);
+        standBefore(civilian, 1.3f);
+        const Vec3 ahead = facing();
+        const Vec3 before = civilian->transform().position();
+        // A wall 20 cm thick, its near face half a metre beyond the civilian.
+        const Vec3 wallAt = before + ahead * 0.6f + Vec3{0, 1.5f, 0};
+        if (c.wall) {
+            GameObject* wall = engine.spawn("Wall");
+            wall->transform().setPosition(wallAt);
+            wall->transform().setRotation(Quat::lookRotation(ahead));
+            wall->addComponent<Collider>()->size = {6, 3, 0.2f};
+        }
+        if (c.gravity) civilian->getComponent<RigidBody>()->useGravity = true;
+        engine.click("/Canvas/Controls/PunchButton");
+        auto* fall = civilian->findChild("Model")->getComponent<Animator>();
+        ASSERT_TRUE(until([&] { return fall->getBool("Fall"); }, 0.6f));
+        float lowest = before.y, furthest = 0;
+        for (int i = 0; i < 70; ++i) {
+            engine.frame();
+            lowest = std::min(lowest, civilian->transform().position().y);
+            furthest = std::max(furthest, dot(civilian->transform().position() - before, ahead));
+        }
+        // Its capsule (0.35 m round) stops at the wall's face, half a metre out.
+        if (c.wall) EXPECT_LT(furthest, 0.5f - 0.35f + 0.02f) << "stopped at the wall";
+        else EXPECT_GT(furthest, 0.4f) << "shoved along";
+        EXPECT_GT(lowest, before.y - 0.05f) << "never into the ground";
+    }
+}
+
+// A hero struck down in the air, in a jump or in flight, falls to the ground and lies there.
+TEST_F(HeroKit, AHeroStruckDownInTheAirFallsToTheGroundAndLiesThere) {
+    for (bool flying : {false, true}) {
+        SCOPED_TRACE(flying ? "in flight" : "in a jump");
+        load("Level1");
+        engine.click("/Canvas/Controls/JumpButton");
+        ASSERT_TRUE(until([&] { return height() > 1.5f; }, 1));
+        if (flying) {
+            engine.click("/Canvas/Controls/FlyButton");
+            engine.runFor(0.5f);
+            ASSERT_TRUE(hero->getComponent<PlayerScript>()->flying);
+        }
+        ASSERT_GT(height(), 1.0f);
+        auto* player = hero->getComponent<PlayerScript>();
+        player->takeDamage(player->currentHealth, hero->transform().position());
+        ASSERT_TRUE(shown("/Canvas/LosePanel"));
+        EXPECT_TRUE(until([&] { return height() < 0.05f; }, 3)) << "he falls from " << height();
+        engine.runFor(2);
+        EXPECT_NEAR(height(), 0, 0.05f) << "and lies on the ground";
+    }
+}
+
 // A struck enemy shows it and loses his blow; after the hero's death nobody goes on hitting him.
 TEST_F(HeroKit, NoEnemyGoesOnHittingAFallenHero) {
     load("Level1");

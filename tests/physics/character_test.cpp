@@ -126,6 +126,27 @@ TEST_F(Characters, ItsCapsuleSetsOffTriggersAndTouchesTheGround) {
     EXPECT_EQ(h->count("end Ground"), 0);
 }
 
+// Rising into something is a touch like any other: a jump into a low ceiling begins a contact
+// with it on both sides, and the ceiling stops the rise.
+TEST_F(Characters, ALeapIntoACeilingTouchesIt) {
+    floor("Ground");
+    GameObject* ceiling = box("Ceiling", {0, 3.0f, 0}, {4, 0.5f, 4});
+    PhysicsProbe* c = probe(ceiling);
+    CharacterController* cc = walker({0, 0, 0}, "Jumper");
+    PhysicsProbe* j = probe(&cc->gameObject());
+    walk(cc, {}, 5);
+    cc->launch(8);
+    float top = 0;
+    for (int i = 0; i < 40; ++i) {
+        walk(cc, {}, 1);
+        top = std::max(top, feet(cc).y);
+    }
+    EXPECT_EQ(j->count("begin Ceiling"), 1);
+    EXPECT_EQ(c->count("begin Jumper"), 1);
+    EXPECT_LT(top, 0.8f) << "the ceiling's underside, 2.75 m up, stops a 2 m capsule";
+    EXPECT_NEAR(feet(cc).y, 0, 0.05f) << "and it falls back to the floor";
+}
+
 TEST_F(Characters, FirstMoveFindsAFloorMadeInTheSameFrame) {
     engine.frame();
     floor();

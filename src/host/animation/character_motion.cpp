@@ -95,8 +95,10 @@ private:
         if (st && st->throttle) speed *= push;
         Vec3 velocity = forward.normalized() * speed;
 
-        // Only a controller that knows flight can be flying (the human form has no "Fly").
-        if (s.asset && s.asset->param(params::Fly) >= 0 && anim.getBool(params::Fly)) {
+        // Only a controller that knows flight can be flying (the human form has no "Fly"); a
+        // hero struck down in flight falls.
+        const bool dead = s.asset && s.asset->param(params::Death) >= 0 && anim.getBool(params::Death);
+        if (s.asset && s.asset->param(params::Fly) >= 0 && anim.getBool(params::Fly) && !dead) {
             cc.move(velocity * dt);
             s.carried = velocity;
             return;

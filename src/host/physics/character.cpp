@@ -72,6 +72,7 @@ struct Attempt {
     bool blocked = false;  // a wall or something too steep stopped the horizontal motion
     float lowestBlock = 1e30f;  // height of the lowest point where it was stopped
     bool grounded = false;
+    bool bumpedHead = false;  // the rise met something overhead
     Hit ground;
     Hits hits;
 };
@@ -120,6 +121,11 @@ public:
         float liftUsed = 0;
         if (up > 0) {
             Vec3 end = sweep(pos, pos + Vec3{0, up, 0}, h);
+            // Rising into something touches it, as walking or landing into it does.
+            if (h.hit) {
+                r.hits.add(h);
+                r.bumpedHead = h.normal.y < -0.3f;
+            }
             liftUsed = std::min(end.y - pos.y, lift);
             pos = end;
         }
@@ -201,6 +207,7 @@ struct MoveResult {
     Vec3 start{};  // capsule centre
     Vec3 end{};
     bool grounded = false;
+    bool bumpedHead = false;
     bool done = false;
     bool boxHolds = true;  // its broadphase box still holds the capsule where it ended
     Hits hits;
@@ -281,6 +288,7 @@ void sweepAmong(const Physics::Impl& m, const PhysicsBody& b, const CharacterCon
     }
     out.end = best.end;
     out.grounded = best.grounded;
+    out.bumpedHead = best.bumpedHead;
     out.hits = best.hits;
     out.done = true;
 }
@@ -303,6 +311,11 @@ bool capsulesOverlap(Vec3 a, const btCapsuleShape& sa, const btVector3& b, const
 // The move takes effect: the capsule and its object go where it ended.
 void place(const Physics::Impl& m, PhysicsBody& b, CharacterController& cc, MoveResult& r) {
     cc.grounded_ = r.grounded;
+    // A head bumped on the way up ends the rise: it falls from there.
+    if (r.bumpedHead) {
+        cc.verticalSpeed_ = std::min(cc.verticalSpeed_, 0.0f);
+        cc.shove_.y = std::min(cc.shove_.y, 0.0f);
+    }
     Transform& t = cc.transform();
     t.setPosition(r.objectStart + (r.end - r.start));
     b.placedPos = t.position();
@@ -631,7 +644,8 @@ WorkerPool& Physics::Impl::workers() {
 }
 
 // A shove slides the character along the ground, losing this much of its speed per second
-// (a tenth of it is left after about 0.8 s), and lifts it as far as its upward part carries.
+// (a tenth of it is left after about 0.8 s) unless its body has a drag of its own, and lifts it
+// as far as its upward part carries.
 constexpr float kShoveDrag = 3.0f;
 constexpr float kShoveRest = 0.05f;
 
@@ -656,7 +670,9 @@ void Physics::moveShoved(float step) {
         if (!cc->grounded_ || v.y > 0) v.y += impl_->gravity.y * step;
         moveCharacter(*cc, v * step);
         if (cc->grounded_ && v.y < 0) v.y = 0;
-        const float keep = std::exp(-kShoveDrag * step);
+        // The body's own drag, where it sets one, says how fast the slide dies away.
+        const RigidBody* rb = cc->getComponent<RigidBody>();
+        const float keep = std::exp(-(rb && rb->drag > 0 ? rb->drag : kShoveDrag) * step);
         v.x *= keep;
         v.z *= keep;
         if (cc->grounded_ && v.x * v.x + v.z * v.z < kShoveRest * kShoveRest) {

@@ -768,15 +768,16 @@ void Physics::rigidBodyGone(RigidBody& rb) {
 }
 
 void Physics::addForce(RigidBody& rb, Vec3 force) {
-    PhysicsBody* b = impl_->bodyOf(rb);
-    if (!b || !b->dynamic) {
-        // A character's body is carried by its controller: the force for one step, as it would
-        // change the body's speed, goes to the controller instead.
-        auto* cc = rb.gameObject().getComponent<CharacterController>();
-        World* w = World::current();
-        if (cc && cc->live() && w) shoveCharacter(*cc, force * (w->fixedStep() / std::max(rb.mass, 1e-4f)));
+    // A character's body is carried by its controller, whatever the body says of itself: the
+    // force for one step, as it would change the body's speed, goes to the controller, whose
+    // sweeps meet walls and the ground. (Pushed on its own, a body beside a controller would
+    // slide through everything.)
+    if (auto* cc = rb.gameObject().getComponent<CharacterController>(); cc && cc->live()) {
+        if (World* w = World::current()) shoveCharacter(*cc, force * (w->fixedStep() / std::max(rb.mass, 1e-4f)));
         return;
     }
+    PhysicsBody* b = impl_->bodyOf(rb);
+    if (!b || !b->dynamic) return;
     b->bt->applyCentralForce(toBt(force));
 }
 
