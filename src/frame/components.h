@@ -299,6 +299,8 @@ public:
     // When the stick was last pushed, and since when the hero has run away from the rig (< 0:
     // he is not).
     double lastPush_ = -1e9, awaySince_ = -1;
+    // What framing a giant adds to its pitch and distance, eased in and out.
+    float framePitch_ = 0, frameDistance_ = 0;
 };
 
 // Lamp and Tree are the city's street lamps and trees: drawn with the city's dressing, standing
