@@ -54,11 +54,10 @@ void BM_MeasureAMinuteOfLoudness(benchmark::State& state) {
     std::vector<float> s;
     const auto t = tone(997, 0.1f, 60);
     for (float x : t) s.push_back(x), s.push_back(x);
-    double lufs = 0;
-    for (auto _ : state) {
-        lufs = measureLoudness(s, kRate).integrated;
-        benchmark::DoNotOptimize(lufs);
-    }
+    // A volatile keeps the work: DoNotOptimize on a double loses its value in this library's
+    // release build.
+    volatile double lufs = 0;
+    for (auto _ : state) lufs = measureLoudness(s, kRate).integrated;
     state.counters["LUFS"] = lufs;
 }
 BENCHMARK(BM_MeasureAMinuteOfLoudness)->Unit(benchmark::kMillisecond);

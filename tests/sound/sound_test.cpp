@@ -126,6 +126,29 @@ TEST(SoundRecipes, LoudLayersAreScaledToTheCeilingNotClippedAndARestIsSilent) {
     EXPECT_NEAR(host::peakOf(quiet->samples()), host::kPeakCeiling * 0.5f, 1e-4f);
 }
 
+// A recipe with a panned layer is stereo, that layer louder on its side; one without stays mono.
+TEST(SoundRecipes, APannedLayerMakesAStereoClipLouderOnItsSide) {
+    std::vector<std::string> problems;
+    auto stereo = host::synthesiseClip("s", nlohmann::json::parse(R"({"layers": [
+        {"wave": "sine", "length": 0.5, "from": 220, "pan": 0.8},
+        {"wave": "sine", "length": 0.5, "from": 330, "gain": 0.2}]})"), "s.json", problems);
+    ASSERT_NE(stereo, nullptr) << (problems.empty() ? "" : problems.front());
+    ASSERT_EQ(stereo->channels(), 2);
+    EXPECT_NEAR(stereo->seconds(), 0.5f, 1e-3f);
+    double left = 0, right = 0;
+    const auto& s = stereo->samples();
+    for (std::size_t f = 0; f < s.size() / 2; ++f) left += s[f * 2] * s[f * 2], right += s[f * 2 + 1] * s[f * 2 + 1];
+    EXPECT_GT(right, 4 * left);
+    EXPECT_GT(left, 0.0) << "the centred layer is in both";
+    EXPECT_LE(host::peakOf(s), host::kPeakCeiling + 1e-6f);
+    auto mono = host::synthesiseClip("m", nlohmann::json::parse(R"({"layers": [{"wave": "sine", "length": 0.5}]})"),
+                                     "m.json", problems);
+    ASSERT_NE(mono, nullptr);
+    EXPECT_EQ(mono->channels(), 1);
+    EXPECT_FALSE(recipeProblems(R"({"layers": [{"wave": "sine", "length": 0.1, "pan": 2}]})").empty());
+    EXPECT_FALSE(recipeProblems(R"({"group": "noise", "layers": [{"wave": "sine", "length": 0.1}]})").empty());
+}
+
 // Every shipped clip, measured: it peaks at -1 dBFS or below, and it is not silent.
 TEST(SoundRecipes, EveryShippedClipPeaksAtMinusOneDecibelOrBelow) {
     const std::string dir = SC_CONTENT_DIR;

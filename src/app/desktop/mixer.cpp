@@ -183,6 +183,7 @@ void MixRecorder::frame(host::Engine& engine, float seconds) {
     const std::size_t at = out_.size();
     out_.resize(at + n * 2);
     mix_.render(out_.data() + at, n);
+    if (mix_.limiterGain() < 0.891f) limited_ += n;
 }
 
 // ------------------------------------------------------------------------------ --mixdown
@@ -227,7 +228,7 @@ bool MixdownFile::open(const std::string& path) {
 void MixdownFile::endScene() {
     if (!scene_.empty() && !mix_.samples().empty()) {
         const host::LoudnessReport r = host::measureLoudness(mix_.samples(), mix_.rate());
-        scenes_.push_back({scene_, r.seconds, r.integrated, r.peak, r.fullScale});
+        scenes_.push_back({scene_, r.seconds, r.integrated, mix_.limitedSeconds(), r.peak, r.fullScale});
     }
     mix_.clear();
 }
@@ -255,8 +256,10 @@ void MixdownFile::finish(std::ostream& out) {
     endScene();
     char line[256];
     for (const Scene& sc : scenes_) {
-        std::snprintf(line, sizeof line, "mixdown %-16s %7.1f s  %6.1f LUFS  peak %6.1f dBFS  %zu full-scale\n",
-                      sc.name.c_str(), sc.seconds, sc.lufs, 20 * std::log10(std::max(sc.peak, 1e-9f)), sc.fullScale);
+        std::snprintf(line, sizeof line,
+                      "mixdown %-16s %7.1f s  %6.1f LUFS  peak %6.1f dBFS  %zu full-scale  limited %4.1f%%\n",
+                      sc.name.c_str(), sc.seconds, sc.lufs, 20 * std::log10(std::max(sc.peak, 1e-9f)), sc.fullScale,
+                      sc.seconds > 0 ? 100 * sc.limited / sc.seconds : 0.0);
         out << line;
     }
     std::snprintf(line, sizeof line, "mixdown whole run %.1f s, peak %.1f dBFS, %zu full-scale samples\n",

@@ -87,13 +87,16 @@ public:
     const std::vector<float>& samples() const { return out_; }  // interleaved stereo
     int rate() const { return mix_.rate(); }
     // Starts a new take, keeping the mix (and what plays in it) going.
-    void clear() { out_.clear(); }
+    void clear() { out_.clear(), limited_ = 0; }
+    // How long the limiter held the master down by more than 1 dB in this take, frame by frame.
+    double limitedSeconds() const { return static_cast<double>(limited_) / mix_.rate(); }
 
 private:
     host::Mixdown mix_;
     ClipCache clips_;
     double owed_ = 0;
     std::vector<float> out_;
+    std::size_t limited_ = 0;
 };
 
 // --mixdown: the offline mix of a whole run written to a 16-bit stereo WAV file, with the
@@ -115,7 +118,7 @@ private:
     float peak_ = 0;
     struct Scene {
         std::string name;
-        double seconds, lufs;
+        double seconds, lufs, limited;
         float peak;
         std::size_t fullScale;
     };
