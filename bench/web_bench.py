@@ -68,14 +68,14 @@ def load_to_menu(url, runs):
     return times
 
 
-def browser_frames(url, frames):
+def browser_frames(url, frames, query=""):
     """Level10 in the browser, frame rate unlimited: the mean milliseconds from one frame to the
     next, and of the game's own work in a frame."""
     browser = cdp.Browser(extra_args=("--disable-frame-rate-limit", "--disable-gpu-vsync"))
     try:
         page = browser.new_page()
         page.call("Emulation.setDeviceMetricsOverride", PHONE)
-        page.call("Page.navigate", {"url": url + "?scene=Level10"})
+        page.call("Page.navigate", {"url": url + "?scene=Level10" + query})
         page.wait_for("window.scScene === 'Level10'", 120)
         state = lambda: json.loads(page.eval("Module.UTF8ToString(Module._sc_web_state())"))
         page.wait_for("JSON.parse(Module.UTF8ToString(Module._sc_web_state())).frame > 120", 120)
@@ -126,15 +126,16 @@ def main():
         times = load_to_menu(url, args.runs)
         print("load to the main menu: median %.0f ms of %d fresh profiles (%s; budget 5000 ms)"
               % (statistics.median(times), len(times), ", ".join("%.0f" % t for t in times)), flush=True)
-        interval, work = browser_frames(url, args.frames)
-        print("Level10 in the browser: %.2f ms a frame (%.2f ms of it the game's own work), %d frames at %dx%d"
-              % (interval, work, args.frames, *SIZE), flush=True)
+        for name, query in (("threaded", ""), ("single-threaded", "&threads=0")):
+            interval, work = browser_frames(url, args.frames, query)
+            print("Level10 in the browser, %s game: %.2f ms a frame (%.2f ms of it the game's own work), %d frames at %dx%d"
+                  % (name, interval, work, args.frames, *SIZE), flush=True)
     finally:
         server.terminate()
         server.wait()
     desktop = desktop_frames(args.desktop, args.frames)
     if desktop:
-        print("Level10 on the desktop: %.2f ms a frame; browser / desktop = %.2f" % (desktop, interval / desktop))
+        print("Level10 on the desktop: %.2f ms a frame; browser (single-threaded) / desktop = %.2f" % (desktop, interval / desktop))
     else:
         print("Level10 on the desktop: not measured (no release build at %s, or no xvfb-run)" % args.desktop)
 

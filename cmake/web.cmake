@@ -22,8 +22,12 @@ file(GLOB_RECURSE SC_WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
   src/frontend/*.cpp src/audio/*.cpp src/meta/*.cpp)
 file(GLOB_RECURSE SC_WEB_RENDER_SOURCES CONFIGURE_DEPENDS src/render/*.cpp)
 file(GLOB SC_WEB_SHELL_SOURCES CONFIGURE_DEPENDS src/app/web/*.cpp)
-# What the page shares with the desktop window: its events, sound and controllers.
-set(SC_WEB_SOURCES ${SC_WEB_ENGINE_SOURCES} ${SC_WEB_RENDER_SOURCES} ${SC_WEB_SHELL_SOURCES}
+# What the page shares with the desktop front end: the app's own pieces (all but the desktop's
+# main and window), and the window's events, sound and controllers. The linker keeps only what
+# the page calls.
+file(GLOB SC_WEB_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+list(REMOVE_ITEM SC_WEB_APP_SOURCES "${CMAKE_SOURCE_DIR}/src/app/main.cpp")
+set(SC_WEB_SOURCES ${SC_WEB_ENGINE_SOURCES} ${SC_WEB_RENDER_SOURCES} ${SC_WEB_APP_SOURCES} ${SC_WEB_SHELL_SOURCES}
   src/app/desktop/events.cpp src/app/desktop/mixer.cpp src/app/desktop/controllers.cpp)
 
 set(SC_WEB_INCLUDES src src/app/web/compat "${SC_WEB_PREFIX}/include" "${SC_WEB_PREFIX}/include/bullet"

@@ -267,6 +267,17 @@ def main():
         steer_and_punch(game)
         print("browser_test: offline, the reloaded page played Level1", flush=True)
 
+        # Away in the middle of the level, the player comes back to its pause menu.
+        other = browser.new_page()
+        page.wait_for("document.hidden", 10, "the page hidden")
+        browser.bring_to_front(page)
+        page.wait_for("!document.hidden", 10, "the page shown again")
+        game.frames(3)
+        check(game.state()["timeScale"] == 0 and game.shown("/Canvas/PauseMenu"),
+              "the level waits on its pause menu after the page was hidden: %s" % game.state())
+        other.call("Page.close")
+        print("browser_test: hidden in the middle of Level1, the page came back on the pause menu", flush=True)
+
         errors = [line for line in page.collect() if line.startswith("uncaught")]
         check(not errors, "uncaught errors: %s" % errors)
         if page.eval("window.scThreaded"):

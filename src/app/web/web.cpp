@@ -61,6 +61,8 @@ struct Page {
 
 Page* gPage = nullptr;
 
+constexpr const char* kPauseButton = "/Canvas/PauseButton";
+
 // The page's query as the script before the module left it: "scene", "fixed".
 std::string queryValue(const char* key) {
     char* v = reinterpret_cast<char*>(EM_ASM_INT(
@@ -82,6 +84,26 @@ std::string queryValue(const char* key) {
 // Hidden, or held upright (the page asks the player to turn the phone): the game waits.
 bool pageAway() {
     return EM_ASM_INT({ return (document.hidden || (Module.scPortrait && Module.scPortrait())) ? 1 : 0; }) != 0;
+}
+
+// The player turns away (another app, the phone held upright): what is stored goes to the
+// browser's storage now, and a level comes back on its pause menu rather than in the middle of
+// a fight that carries on at once.
+void leaving(Page& p) {
+    p.sync.flush();
+    host::Engine& engine = *p.engine;
+    GameObject* pause = engine.world().findByPath(kPauseButton);
+    if (pause && pause->activeInHierarchy() && engine.world().timeScale() > 0) engine.click(kPauseButton);
+}
+
+// A hidden page gets no animation frames at all, so its going is caught here; coming back, the
+// time away is no frame's time.
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!gPage) return EM_FALSE;
+    if (e->hidden && !gPage->wasAway) leaving(*gPage);
+    gPage->wasAway = e->hidden;
+    gPage->last = emscripten_get_now();
+    return EM_FALSE;
 }
 
 void frame(void*) {
@@ -107,7 +129,7 @@ void frame(void*) {
     const bool away = pageAway();
     p.mixer->setSuspended(away);
     if (away) {
-        if (!p.wasAway) p.sync.flush();
+        if (!p.wasAway) leaving(p);
         p.wasAway = true;
         p.last = emscripten_get_now();
         return;
@@ -315,6 +337,7 @@ int main() {
     page->seenInterstitials = engine.ads().interstitialsShown;
     page->last = emscripten_get_now();
     web::gPage = page;
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, web::visibilityChanged);
     emscripten_set_main_loop_arg(web::frame, page, 0, 1);
     return 0;
 }
