@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/crowd.h"
+#include "app/tools/crowd.h"
 #include "host/engine/engine.h"
 #include "host/physics/physics.h"
 

@@ -1,9 +1,9 @@
 #include "app/runner.h"
 
-#include "app/monkey.h"
+#include "app/tools/monkey.h"
 
 #include "app/script.h"
-#include "app/autoplay.h"
+#include "app/tools/autoplay.h"
 #include "app/trace.h"
 #include "host/core/output_file.h"
 

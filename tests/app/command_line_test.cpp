@@ -208,3 +208,42 @@ TEST(LogFile, TheLastThreeRunsAreKept) {
     EXPECT_FALSE(fs::exists(log + ".3"));
     fs::remove_all(dir);
 }
+
+// The player's help holds the player's options, by group; the developer's tools are listed apart,
+// under `dev`.
+TEST(CommandLine, HelpShowsThePlayersOptionsAndKeepsTheToolsApart) {
+    const Outcome help = game("--help");
+    ASSERT_EQ(help.status, 0) << help.err;
+    for (const char* shown : {"Playing:", "Checking:", "Window:", "Data:", "--scene", "--check", "--fullscreen", "--data-dir",
+                              "dev"})
+        EXPECT_NE(help.out.find(shown), std::string::npos) << shown << "\n" << help.out;
+    for (const char* hidden : {"--bench", "--phases", "--warmup", "--threads", "--monkey", "--classes"})
+        EXPECT_EQ(help.out.find(hidden), std::string::npos) << hidden << "\n" << help.out;
+    const Outcome dev = game("dev --help");
+    ASSERT_EQ(dev.status, 0) << dev.err;
+    for (const char* tool : {"bench", "monkey", "classes"}) EXPECT_NE(dev.out.find(tool), std::string::npos) << tool << "\n" << dev.out;
+}
+
+// Each tool runs under its new name and under the spelling scripts have used all along.
+TEST(CommandLine, DeveloperToolsRunUnderBothSpellings) {
+    const struct {
+        const char* now;
+        const char* before;
+        const char* expected;
+    } cases[] = {
+        {"dev classes", "--classes", "PlayerScript\n"},
+        {"dev bench crowd --n 100 --warmup 1 --frames 2", "--bench crowd --n 100 --warmup 1 --frames 2", "crowd N=100 brawlers=10"},
+        {"dev monkey 3 --frames 30", "--monkey 3 --frames 30", "ran 30 frames"},
+    };
+    for (auto& c : cases) {
+        for (const char* args : {c.now, c.before}) {
+            const Outcome r = game(args);
+            EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
+            EXPECT_NE(r.out.find(c.expected), std::string::npos) << args << "\n" << r.out;
+        }
+    }
+    const Outcome same = game("dev classes"), before = game("--classes");
+    EXPECT_EQ(same.out, before.out);
+    for (const char* args : {"dev", "dev nothing", "dev bench", "dev bench walk", "dev monkey", "dev monkey -3"})
+        EXPECT_EQ(game(args).status, 2) << args;
+}

@@ -3,7 +3,7 @@
 // sides of touches that have a handler are sent at all.
 #include <gtest/gtest.h>
 
-#include "app/crowd.h"
+#include "app/tools/crowd.h"
 #include "frame/frame.h"
 #include "host/engine/engine.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/autoplay.h"
+#include "app/tools/autoplay.h"
 #include "frame/frame.h"
 #include "enemies/EnemyScript.h"
 #include "host/engine/engine.h"

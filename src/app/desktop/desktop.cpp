@@ -24,8 +24,9 @@
 #include "app/desktop/controllers.h"
 #include "app/desktop/events.h"
 #include "app/desktop/geometry.h"
-#include "app/autoplay.h"
+#include "app/tools/autoplay.h"
 #include "app/desktop/mixer.h"
+#include "app/desktop/sdl_handles.h"
 #include "app/paths.h"
 #include "app/script.h"
 #include "render/renderer.h"
@@ -133,7 +134,8 @@ void rememberGeometry(host::JsonStore& prefs, SDL_Window* window) {
 }  // namespace
 
 int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& script, InputRecording& recording) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    desktop::SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    if (!sdl.ok()) {
         std::cerr << "cannot open the window: " << SDL_GetError() << '\n';
         return 1;
     }
@@ -145,15 +147,14 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
     host::JsonStore& prefs = engine.stores().prefs();
     const std::string dataDir = std::filesystem::path(prefs.path()).parent_path().string();
     const Geometry start = startingGeometry(prefs, options);
-    SDL_Window* window = SDL_CreateWindow(
+    const desktop::Window owned(SDL_CreateWindow(
         "Spinner City", start.x, start.y, start.width, start.height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-            (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-    SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+            (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+    SDL_Window* window = owned.get();
+    const desktop::GlContext gl(window);
     if (!gl) {
         std::cerr << "cannot open an OpenGL 3.3 window: " << SDL_GetError() << '\n';
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
         return 1;
     }
     bool vsync = storedFlag(prefs, settings::kVsync, true);
@@ -300,9 +301,6 @@ int runDesktop(sc::host::Engine& engine, const RunOptions& options, Script& scri
     }
     if (shotFailed && rc == 0) rc = 1;
     rememberGeometry(prefs, window);
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return rc;
 }
 

@@ -3,7 +3,7 @@
 // next thing to do (a mission point that waits for the hero, else the nearest enemy still
 // standing), follows the path's corners, and strikes once the enemy is within reach and faced;
 // an enemy within a magic attack's reach is felled by magic instead.
-#include "app/autoplay.h"
+#include "app/tools/autoplay.h"
 
 #include <algorithm>
 #include <cmath>

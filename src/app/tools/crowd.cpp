@@ -1,4 +1,4 @@
-#include "app/crowd.h"
+#include "app/tools/crowd.h"
 
 #include <algorithm>
 #include <chrono>

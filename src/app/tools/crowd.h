@@ -1,6 +1,6 @@
 // The crowd workload: a street full of civilians on character controllers, brawlers watching for
 // the hero through wide detection volumes, the hero standing among them and a GameManager
-// counting the brawlers' markers every frame. The crowd benchmark and `--bench crowd` both build
+// counting the brawlers' markers every frame. The crowd benchmark and `spinnercity dev bench crowd` both build
 // it, so their figures describe the same scene.
 #pragma once
 
@@ -47,7 +47,7 @@ struct FrameTimes {
 // Runs the warm-up frames, then times each of the measured frames on the wall clock.
 FrameTimes timeFrames(host::Engine& engine, int warmupFrames, int frames);
 
-// `--bench crowd`: builds the crowd, times it and prints one line of figures.
+// `spinnercity dev bench crowd`: builds the crowd, times it and prints one line of figures.
 int runCrowdBench(const CrowdOptions& options);
 
 }  // namespace sc::app

@@ -4,7 +4,7 @@
 // walks the whole scene flow that way, menus, dialogs and levels; a quit only takes it back to
 // the main menu. The same seed gives the same run.
 //
-//   spinnercity --headless --monkey 7 --frames 100000
+//   spinnercity dev monkey 7 --frames 100000
 #pragma once
 
 #include <cstdint>
