@@ -124,9 +124,9 @@ void addDeveloperTools(CLI::App& cli, CommandLine& c) {
         c.run.headless = true;
     });
     CLI::App* bake = dev->add_subcommand("bake-navigation", "build every scene's navigation mesh into the content folder's navmesh/");
-    bake->callback([&c] { c.action = CommandLine::Action::BakeNavigation; });
+    bake->fallthrough()->callback([&c] { c.action = CommandLine::Action::BakeNavigation; });
     CLI::App* classes = dev->add_subcommand("classes", "list every behaviour class with the fields scenes set and its methods");
-    classes->callback([&c] { c.action = CommandLine::Action::Classes; });
+    classes->fallthrough()->callback([&c] { c.action = CommandLine::Action::Classes; });
 
     // The old spellings, kept for the scripts and tests that use them; not in the help.
     const std::string hidden;

@@ -4,6 +4,7 @@
 
 #include "host/engine/engine.h"
 #include "host/navigation/navmesh.h"
+#include "host/scene/content.h"
 
 namespace sc::app {
 
