@@ -3,7 +3,7 @@
 // the loudness a game should, and a sound off to one side is louder in that ear.
 #include <gtest/gtest.h>
 
-#include "app/autoplay.h"
+#include "app/tools/autoplay.h"
 #include "app/desktop/mixer.h"
 #include "frame/frame.h"
 #include "host/engine/engine.h"

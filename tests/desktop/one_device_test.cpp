@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "app/autoplay.h"
+#include "app/tools/autoplay.h"
 #include "app/desktop/controllers.h"
 #include "app/desktop/events.h"
 #include "frame/frame.h"
