@@ -117,7 +117,7 @@ def hold_button(name, text, ax, ay, w, h, down, up, extra=(), active=True, icon=
 
 STREET = 22.0      # distance between street centre lines
 BLOCK = 12.0       # side of a city block
-OUTSKIRTS = 2      # rows of blocks beyond the playing area's edge, so the city goes on in view
+OUTSKIRTS = 1      # rows of blocks beyond the playing area's edge, so the city goes on in view
 
 
 class District:
@@ -257,18 +257,22 @@ def city_blocks(d, rng):
     navigation mesh leaves out."""
     look = d.look
     blocks, outskirts = [], []
-    n = int(d.half // STREET) + OUTSKIRTS + 1
+    # Every block out to two rows past the edge draws its height and colour, whether or not it
+    # stands: how far the outskirts reach does not move what the rest of the level draws.
+    n = int(d.half // STREET) + 2 + 1
     palette = look["palette"]
     for i in range(-n - 1, n + 1):
         for j in range(-n - 1, n + 1):
             cx, cz = d.cell(i, j)
             if (i, j) in d.cleared:
                 continue
-            reach = d.half + OUTSKIRTS * STREET - BLOCK / 2
-            if abs(cx) > reach or abs(cz) > reach:
+            if abs(cx) > d.half + 2 * STREET - BLOCK / 2 or abs(cz) > d.half + 2 * STREET - BLOCK / 2:
                 continue
             h = float(rng.choice(look["heights"]))
             color = [round(c, 2) for c in rng.choice(palette)]
+            reach = d.half + OUTSKIRTS * STREET - BLOCK / 2
+            if abs(cx) > reach or abs(cz) > reach:
+                continue
             if not d.in_play(cx, cz):
                 if abs(cx) < d.half + BLOCK / 2 and abs(cz) < d.half + BLOCK / 2:
                     continue  # astride the edge
@@ -299,7 +303,7 @@ PAVEMENT = 1.8  # round every block, as the renderer lays it
 
 def with_pavements(city):
     """The city and what stands on its pavements: a lamp at two corners of a block, its arm over
-    the road, and trees along the sides (half the places get one). Each is a thin solid that
+    the road, and trees along the sides (three places in ten get one). Each is a thin solid that
     bodies bump into and the navigation mesh keeps clear of; rays (the camera's, lock-on,
     gunfire) pass them by. Chosen per block from its own seed, so the level's other random
     choices stay as they were."""
@@ -322,7 +326,7 @@ def with_pavements(city):
             for t in (-0.22, 0.22):
                 spots += [(s * (edge - 0.7), t * 2 * edge), (t * 2 * edge, s * (edge - 0.7))]
         for k, (dx, dz) in enumerate(spots):
-            if pick.random() < 0.5:
+            if pick.random() < 0.3:
                 things.append(tree_thing("%s_Tree%d" % (block["name"], k + 1), cx + dx, cz + dz))
     return [city] + ([obj("Pavements", children=things)] if things else [])
 

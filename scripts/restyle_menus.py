@@ -124,7 +124,7 @@ def city_backdrop(s):
     d = ml.District(0, 66, look, 0)
     city, outskirts = ml.city_blocks(d, random.Random("main menu"))
     for o in [city, outskirts]:
-        for b in o["children"]:
+        for b in o.get("children", []):
             b["layer"] = ml.layer("Scenery")
     ground = ml.ground(66, look)
     ground["layer"] = ml.layer("Scenery")
@@ -137,7 +137,7 @@ def city_backdrop(s):
                 c.get("center", c.get("offset"))[1] = roof / 2
     pavements = ml.with_pavements(city)
     for o in pavements[1:]:
-        for t in o["children"]:
+        for t in o.get("children", []):
             t["layer"] = ml.layer("Scenery")
     hero = ml.obj("Hero", [ml.comp("Renderer", mesh="Capsule", size=[0.8, 1.8, 0.8], offset=[0, 0.9, 0],
                                    color=[0.85, 0.15, 0.15, 1], figure="hero"),

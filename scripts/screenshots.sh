@@ -81,9 +81,8 @@ for level in $LEVELS; do
     # Flight: a jump, take-off while in the air, a climb and then on ahead, high over the street.
     cat >"$WORK/$level-flight.in" <<IN
 10 click /Canvas/TaskPanel/Close
-20 key Space down
-24 key Space up
-34 click /Canvas/Controls/FlyButton
+20 click /Canvas/Controls/JumpButton
+30 click /Canvas/Controls/FlyButton
 40 key r down
 130 key r up
 132 axis Vertical 1
