@@ -245,6 +245,8 @@ struct Physics::Impl {
     // While a frame's moves are resolved: 1 + the place of each body's move among them, by the
     // body's slot; 0 for a body that is not moved. Kept, so that its storage is.
     std::vector<std::uint32_t> moveOfSlot;
+    // The results of a frame's moves (character.cpp's own type), kept with their lists' storage.
+    std::shared_ptr<void> moveResults;
     void fillSolidGrid();
     // The breakdown of the frame's physics time; `moveSeconds` grows as moves are made, so that a
     // phase can leave out the moves made inside it.

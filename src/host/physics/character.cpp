@@ -422,9 +422,11 @@ void Physics::Impl::resolveMoves() {
         pad = std::max(pad, q.motion.length());
         anyChild = anyChild || q.cc->gameObject().parent();
     }
-    // Kept from frame to frame, so that the moves' lists keep their storage. Only the game
-    // thread resolves moves, one batch at a time.
-    static std::vector<MoveResult> moveResults;
+    // Kept from frame to frame, so that the moves' lists keep their storage; each world's own,
+    // so that one world's results never hold another's bodies. Only the game thread resolves
+    // moves, one batch at a time.
+    if (!this->moveResults) this->moveResults = std::make_shared<std::vector<MoveResult>>();
+    auto& moveResults = *std::static_pointer_cast<std::vector<MoveResult>>(this->moveResults);
     if (moveResults.size() < n) moveResults.resize(n);
 
     // A large batch sorts the solid bodies into cells first; a few moves ask Bullet's trees.
@@ -518,8 +520,8 @@ void Physics::Impl::resolveMoves() {
         if (!j.body || !j.near) continue;
         bool look = j.clash;
         if (!look && anyRedone) {
-            for (const btCollisionObject* co : moveResults[k].among) {
-                const std::size_t e = earlierOf(co, k);
+            for (std::size_t i = 0; i < moveResults[k].among.size(); ++i) {
+                const std::size_t e = earlierAt(moveResults[k], i, k);
                 if (e < n && jobs[e].redone) {
                     look = true;
                     break;
