@@ -107,6 +107,27 @@ TEST_F(LoadingScreen, ANameOfNoSceneLeavesItStandingAndSaysSo) {
     EXPECT_TRUE(logged);
 }
 
+// Backing out of the loading screen before the level is let in: the load (and the prepared
+// level it holds) goes with the screen rather than staying for the rest of the run, a broken
+// level is still told, and nothing switches in later.
+TEST_F(LoadingScreen, LeavingBeforeTheLevelComesInLetsTheLoadGo) {
+    content.addScene("Broken", R"({"objects":[{"name":"A","components":[{"kind":"NoSuchKind"}]}]})");
+    for (const char* level : {"Level3", "Broken"}) {
+        SCOPED_TRACE(level);
+        auto engine = start(60, level);
+        watchLoading(*engine, 1);
+        ASSERT_EQ(engine->backgroundLoads(), 1u);
+        ASSERT_TRUE(engine->loadSceneText(R"({"objects":[{"name":"Menu"}]})", "menu.json"));
+        engine->frame();
+        EXPECT_EQ(engine->backgroundLoads(), 0u);
+        bool told = false;
+        for (auto& line : engine->recorder().logs) told |= line.find("scene Broken could not be loaded") != std::string::npos;
+        EXPECT_EQ(told, std::string(level) == "Broken");
+        watchLoading(*engine, 70);
+        EXPECT_TRUE(fe::find("/Menu"));
+    }
+}
+
 TEST_F(LoadingScreen, TheFixedLoadingScreenGoesToLevelOneAfterFourSeconds) {
     content.addScene("Level1", R"({"objects":[{"name":"Street"}]})");
     EngineOptions options;

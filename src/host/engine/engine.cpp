@@ -173,28 +173,38 @@ public:
                 progress_ = 0.9f * static_cast<float>(elapsed / minSeconds);
                 return false;
             }
-            try {
-                result_ = future_.get();
-            } catch (const std::exception& e) {
-                // Out of memory on the loading thread, say: the load fails, the game goes on.
-                result_ = std::make_shared<PreparedScene>();
-                result_->problems.push_back("scenes/" + name_ + ".json: /: expected a scene that can be loaded (" + e.what() + ")");
-            }
-            progress_ = 0.9f;
-            if (!result_->ok()) {
-                failed_ = true;
-                for (auto& p : result_->problems) engine_.warn(p);
-                engine_.warn("scene " + name_ + " could not be loaded");
-                return true;
-            }
+            if (!take()) return true;
         }
         if (!allow_) return false;
         engine_.switchTo(result_);
         done_ = true;
         return true;
     }
+    // A load nobody can let in any more: waits for the loading thread, still tells a broken
+    // level, and lets the prepared scene go.
+    void abandon() {
+        if (!done_ && !failed_ && !result_) take();
+        result_.reset();
+    }
 
 private:
+    // The loading thread's result (waiting for it); false, with the problems told, if it failed.
+    bool take() {
+        try {
+            result_ = future_.get();
+        } catch (const std::exception& e) {
+            // Out of memory on the loading thread, say: the load fails, the game goes on.
+            result_ = std::make_shared<PreparedScene>();
+            result_->problems.push_back("scenes/" + name_ + ".json: /: expected a scene that can be loaded (" + e.what() + ")");
+        }
+        progress_ = 0.9f;
+        if (result_->ok()) return true;
+        failed_ = true;
+        for (auto& p : result_->problems) engine_.warn(p);
+        engine_.warn("scene " + name_ + " could not be loaded");
+        return false;
+    }
+
     Engine& engine_;
     std::string name_;
     std::future<std::shared_ptr<PreparedScene>> future_;
@@ -371,8 +381,14 @@ std::shared_ptr<LoadOperation> Engine::loadInBackground(std::string_view name) {
 
 void Engine::pollBackgroundLoads() {
     for (std::size_t i = 0; i < loads_.size();) {
+        // Held by nobody else and not let in: nothing can ever let it in now (the loading screen
+        // that asked for it has gone, say). Kept, its prepared level (about a megabyte) would
+        // stay for the rest of the run, one more each time a player backs out of a load.
+        // Dropping it waits for the loading thread to finish with it, as closing the game does.
         auto keep = loads_[i];
-        if (keep->poll()) loads_.erase(loads_.begin() + static_cast<long>(i));
+        const bool abandoned = keep.use_count() == 2 /* loads_ and keep */ && !keep->allowActivation();
+        if (abandoned) keep->abandon();
+        if (abandoned || keep->poll()) loads_.erase(loads_.begin() + static_cast<long>(i));
         else ++i;
     }
 }

@@ -218,6 +218,8 @@ public:
     // Asks for a scene switch at the end of the current frame.
     void requestSceneLoad(std::string_view name);
     std::shared_ptr<LoadOperation> loadInBackground(std::string_view name);
+    // Background loads still under way or waiting to be let in.
+    std::size_t backgroundLoads() const { return loads_.size(); }
 
     // ---- fixtures built in code
     GameObject* spawn(std::string name, GameObject* parent = nullptr);
