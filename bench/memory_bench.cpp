@@ -1,6 +1,7 @@
 // Memory that stays flat: the resident size after restarting a level 1,000 times against after
 // 10, the objects a level holds after minutes of play against at its start, and what a thousand
-// visits to the main menu (whose advertising facade survives every load) leave behind.
+// visits to the main menu (whose advertising facade survives every load) leave behind, and what
+// loads left at the loading screen keep.
 //
 //   build/release/bench/memory_bench
 #include <benchmark/benchmark.h>
@@ -92,6 +93,28 @@ void BM_LevelTours(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelTours)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A player who picks a level and backs out of the loading screen before it comes in, 200 times:
+// each load left behind used to keep its prepared level (about a megabyte) for the whole run.
+void BM_AbandonedLoads(benchmark::State& state) {
+    for (auto _ : state) {
+        host::Engine engine;
+        prefs::setString(keys::leveltoloadz, "Level1");
+        double rss20 = 0;
+        for (int i = 1; i <= 200; ++i) {
+            scene::load("LoadingLevel");
+            engine.frames(30);  // half a second: the level is let in at six
+            scene::load("MainMenu");
+            engine.frames(2);
+            if (i == 20) rss20 = residentMb();
+        }
+        state.counters["rss_after_20_MB"] = rss20;
+        state.counters["rss_after_200_MB"] = residentMb();
+        state.counters["loads_held"] = static_cast<double>(engine.backgroundLoads());
+        if (engine.world().sceneName != "MainMenu") state.SkipWithError("the main menu did not load");
+    }
+}
+BENCHMARK(BM_AbandonedLoads)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
