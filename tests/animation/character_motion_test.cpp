@@ -94,3 +94,48 @@ TEST(CharacterMotion, NothingMovesAtTimeScaleZero) {
     r.engine.frames(30);
     EXPECT_EQ(r.hero->transform().position(), at);
 }
+
+// The rigid-body set-up: the human form on a body of its own, with no controller, walks and
+// runs where the stick points as it does on a controller, and stands when the stick is let go.
+TEST(CharacterMotion, TheHumanFormWalksOnABodyOfItsOwn) {
+    host::Engine engine;
+    ASSERT_TRUE(engine.loadSceneText(R"({"objects": [
+        {"name": "Ground", "layer": 10, "position": [0, -0.5, 0], "components": [{"kind": "Collider", "size": [200, 1, 200]}]},
+        {"name": "Human", "tag": "Player", "position": [0, 0.05, 0], "components": [
+            {"kind": "Collider", "shape": "Capsule", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+            {"kind": "RigidBody", "mass": 1, "freezeRotation": true},
+            {"kind": "Animator", "controller": "human", "applyRootMotion": true},
+            {"kind": "HumanScript"}
+        ]}
+    ]})"));
+    engine.frames(30);
+    GameObject* human = scene::findByName("Human");
+    ASSERT_NE(human, nullptr);
+    struct Leg {
+        float h, v;
+        const char* state;
+        float least, most;  // metres covered in a second
+    };
+    for (const Leg& leg : {Leg{0, 0.4f, "Walk", 1.2f, 2.5f}, Leg{0, 1, "Run", 4.5f, 6.5f}, Leg{0.7f, 0.7f, "Run", 4.5f, 6.5f}}) {
+        SCOPED_TRACE(leg.state);
+        engine.input().setAxis(inputs::Horizontal, leg.h);
+        engine.input().setAxis(inputs::Vertical, leg.v);
+        engine.runFor(0.5f);
+        const Vec3 from = human->transform().position();
+        engine.runFor(1);
+        const Vec3 moved = human->transform().position() - from;
+        EXPECT_EQ(human->getComponent<Animator>()->currentState(), leg.state);
+        EXPECT_GT(Vec3(moved.x, 0, moved.z).length(), leg.least);
+        EXPECT_LT(Vec3(moved.x, 0, moved.z).length(), leg.most);
+        EXPECT_NEAR(human->transform().position().y, 0, 0.1f) << "on the ground";
+        if (leg.h > 0) {
+            EXPECT_GT(moved.x, 1.5f) << "towards the stick's right";
+        }
+    }
+    engine.input().setAxis(inputs::Horizontal, 0);
+    engine.input().setAxis(inputs::Vertical, 0);
+    engine.runFor(0.5f);
+    const Vec3 stopped = human->transform().position();
+    engine.runFor(0.5f);
+    EXPECT_LT(distance(human->transform().position(), stopped), 0.05f) << "and stands";
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "frame/frame.h"
@@ -479,6 +480,50 @@ TEST_F(HeroKit, AHeroStruckDownInTheAirFallsToTheGroundAndLiesThere) {
         EXPECT_TRUE(until([&] { return height() < 0.05f; }, 3)) << "he falls from " << height();
         engine.runFor(2);
         EXPECT_NEAR(height(), 0, 0.05f) << "and lies on the ground";
+    }
+}
+
+// A giant near the hero is framed whole: as he comes at the hero, his head stays below the
+// giant's bar and the timer along the top of the screen, and the hero's head stays in view.
+TEST_F(HeroKit, AGiantComingAtTheHeroIsFramedWholeBelowTheBars) {
+    for (const char* level : {"Level5", "Level10"}) {
+        SCOPED_TRACE(level);
+        load(level);
+        engine.click("/Canvas/TaskPanel/Close");
+        GameObject* giant = scene::findByPath("/Enemies/Giant");
+        GameObject* cam = scene::findByPath("/Hero/MainCamera");
+        ASSERT_TRUE(giant && cam);
+        auto* body = giant->getComponent<CharacterController>();
+        auto* ui = host::ScreenControls::current();
+        const float w = ui->screenWidth(), hgt = ui->screenHeight();
+        float barsBottom = hgt;
+        for (auto& v : ui->layout(engine.world()))
+            if (v.object == scene::findByPath("/Canvas/GiantBar") || v.object == scene::findByPath("/Canvas/Timer"))
+                barsBottom = std::min(barsBottom, std::min(v.rect.y0, v.rect.y1));
+        ASSERT_LT(barsBottom, hgt) << "the bars are on screen";
+        // Where a point shows, in pixels from the bottom of the screen (none: behind the camera).
+        auto screenY = [&](Vec3 p) -> std::optional<float> {
+            const Vec3 local = cam->transform().rotation().inverse() * (p - cam->transform().position());
+            if (local.z <= 0.1f) return std::nullopt;
+            const float half = std::tan(cam->getComponent<Camera>()->fieldOfView / 2 * kDegToRad);
+            return hgt / 2 * (1 + local.y / (local.z * half));
+        };
+        hero->getComponent<PlayerScript>()->currentHealth = 100000;  // the giant's blows do not end it
+        standBefore(giant, 9);
+        int samples = 0, cut = 0, lost = 0;
+        for (int f = 0; f < 240; ++f) {
+            engine.frame();
+            if (f < 60 || f % 10) continue;  // the rig settles first
+            const Vec3 top = giant->transform().position() + Vec3{0, body->center.y + body->height / 2, 0};
+            const Vec3 feet = hero->transform().position();
+            const auto y = screenY(top), heroHead = screenY(feet + Vec3{0, 1.8f, 0});
+            ++samples;
+            if (!y || *y > barsBottom) ++cut;
+            if (!heroHead || *heroHead < 0 || *heroHead > barsBottom) ++lost;
+        }
+        (void)w;
+        EXPECT_EQ(cut, 0) << "of " << samples << " frames had the giant's head under the bars or off the top";
+        EXPECT_EQ(lost, 0) << "of " << samples << " frames lost the hero";
     }
 }
 

@@ -58,21 +58,24 @@ public:
         for (Animator* a : animators) {
             if (!world.resolve(a->id()) || !a->live()) continue;
             GameObject& o = a->gameObject();
-            auto* cc = o.getComponent<CharacterController>();
-            if (!cc || !cc->live()) continue;
             // An agent steers its own object; the two must not both move it.
             if (auto* agent = o.getComponent<NavAgent>(); agent && agent->live()) continue;
-            move(o, *a, *cc, dt);
+            if (auto* cc = o.getComponent<CharacterController>(); cc && cc->live()) move(o, *a, *cc, dt);
+            else if (auto* body = o.getComponent<RigidBody>(); body && body->live() && !body->isKinematic)
+                moveBody(o, *a, *body, dt);
         }
     }
     // After the animation has picked this frame's state, before agents move.
     int order() const override { return 5; }
 
 private:
-    static void move(GameObject& o, Animator& anim, CharacterController& cc, float dt) {
-        AnimatorState& s = AnimatorState::ensure(anim);
-        const ControllerAsset::State* st =
-            s.asset && s.current >= 0 ? &s.asset->states[static_cast<std::size_t>(s.current)] : nullptr;
+    static const ControllerAsset::State* stateOf(AnimatorState& s) {
+        return s.asset && s.current >= 0 ? &s.asset->states[static_cast<std::size_t>(s.current)] : nullptr;
+    }
+
+    // Turns the character as its state and the stick say; returns the velocity its state's pace
+    // gives it along its facing.
+    static Vec3 turnAndPace(GameObject& o, Animator& anim, const ControllerAsset::State* st, float dt) {
         Transform& t = o.transform();
         const Vec3 stickDir{input::axis(inputs::Horizontal), 0, input::axis(inputs::Vertical)};
         const float push = std::min(stickDir.length(), 1.0f);
@@ -93,7 +96,27 @@ private:
         forward.y = 0;
         float speed = anim.rootForwardSpeed();
         if (st && st->throttle) speed *= push;
-        Vec3 velocity = forward.normalized() * speed;
+        return forward.normalized() * speed;
+    }
+
+    // The rigid-body set-up (the human form on a body of its own): the state turns it the same
+    // way, and its pace is the body's speed across the ground; falling and jumps stay the
+    // body's. A state that neither moves nor steers leaves the body to itself, so a jump
+    // carries on as it left the ground.
+    static void moveBody(GameObject& o, Animator& anim, RigidBody& body, float dt) {
+        AnimatorState& s = AnimatorState::ensure(anim);
+        const ControllerAsset::State* st = stateOf(s);
+        if (!st || (st->forward == 0 && st->turn == 0 && !st->steer)) return;
+        const Vec3 pace = turnAndPace(o, anim, st, dt);
+        const Vec3 now = body.velocity();
+        body.setVelocity({pace.x, now.y, pace.z});
+    }
+
+    static void move(GameObject& o, Animator& anim, CharacterController& cc, float dt) {
+        AnimatorState& s = AnimatorState::ensure(anim);
+        const ControllerAsset::State* st = stateOf(s);
+        Vec3 velocity = turnAndPace(o, anim, st, dt);
+        const float speed = velocity.length();
 
         // Only a controller that knows flight can be flying (the human form has no "Fly"); a
         // hero struck down in flight falls.

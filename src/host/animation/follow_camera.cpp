@@ -68,7 +68,7 @@ constexpr float kTallReach = 30.0f;
 // kept below it, as a fraction of the half height of the view.
 constexpr float kTopFree = 0.68f;
 // How far the rig may look up, and stand off, to frame a giant.
-constexpr float kGiantMinPitch = -20.0f;
+constexpr float kGiantLevelPitch = 2.0f, kGiantMinPitch = -20.0f;
 constexpr float kGiantMostDistance = 2.5f;
 
 // The city's dressing as it is drawn (see render/city.cpp), which has no colliders.
@@ -257,7 +257,10 @@ private:
         // A giant near him asks for a view from lower and further off; the rig eases into it.
         float pitch = rig.pitch_, distance = rig.distance;
         if (physics) frameTall(*physics, rig, target, pivot, pitch, distance);
-        rig.framePitch_ += (pitch - rig.pitch_ - rig.framePitch_) * eased(2 * rig.ease, dt);
+        // Up at once (a giant's head is never cut off while the rig turns), back down gently.
+        const float wantPitch = pitch - rig.pitch_;
+        if (wantPitch < rig.framePitch_) rig.framePitch_ = wantPitch;
+        else rig.framePitch_ += (wantPitch - rig.framePitch_) * eased(2 * rig.ease, dt);
         rig.frameDistance_ += (distance - rig.distance - rig.frameDistance_) * eased(2 * rig.ease, dt);
         pitch = clamp(rig.pitch_ + rig.framePitch_, kGiantMinPitch, kMaxPitch);
         distance = rig.distance + rig.frameDistance_;
@@ -349,16 +352,22 @@ private:
         float halfFov = 30.0f;
         if (auto* cam = rig.gameObject().getComponent<Camera>()) halfFov = cam->fieldOfView / 2;
         const float topAngle = std::atan(std::tan(halfFov * kDegToRad) * kTopFree) * kRadToDeg;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 12; ++i) {
             const Vec3 dir = viewDirection(rig.yaw_, pitch);
-            const Vec3 at = pivot - dir * standOff;
+            // Where it stands: as far off as asked, unless something behind the hero held it in
+            // closer last frame.
+            const float off = std::min(standOff, std::max(rig.distance_, rig.minDistance));
+            const Vec3 at = pivot - dir * off;
             const Vec3 flat = Vec3{dir.x, 0, dir.z}.normalized();
             const float along = dot(Vec3{foot.x - at.x, 0, foot.z - at.z}, flat);
             if (along <= 0.5f) return;  // behind the rig or at it: nothing to frame
             const float up = std::atan2(topY - at.y, along) * kRadToDeg;
             if (up + pitch <= topAngle) return;
-            if (pitch > kGiantMinPitch) pitch = std::max(topAngle - up, kGiantMinPitch);
-            else if (standOff < rig.distance * kGiantMostDistance) standOff *= 1.2f;
+            // Level first, then further off, and only then looking up (the hero's head stays at
+            // the middle of the view whatever the pitch; in a narrow street his feet may go).
+            if (pitch > kGiantLevelPitch) pitch = std::max(topAngle - up, kGiantLevelPitch);
+            else if (standOff < rig.distance * kGiantMostDistance && off >= standOff) standOff *= 1.2f;
+            else if (pitch > kGiantMinPitch) pitch = std::max(topAngle - up, kGiantMinPitch);
             else return;
         }
     }
