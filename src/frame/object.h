@@ -13,6 +13,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "frame/assert.h"
+
 #include "frame/math.h"
 
 namespace sc {
@@ -51,8 +53,14 @@ public:
         if (&typeid(*o) == &typeid(T)) return static_cast<T*>(o);
         return dynamic_cast<T*>(o);
     }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Only for a reference known to be present: test it first (`if (ref)`), since a reference
+    // outlives what it names.
+    T* operator->() const {
+        T* p = get();
+        SC_ASSERT(p != nullptr, "a Ref to an object that is gone (or was never set) was dereferenced; test it first");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool present() const { return get() != nullptr; }
 

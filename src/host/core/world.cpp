@@ -1,6 +1,9 @@
 // The running world: object lifecycle, tag index, scheduler and the frame loop.
 #include "host/core/world.h"
 
+#include "frame/assert.h"
+#include "host/core/contracts.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -69,6 +72,11 @@ World::~World() {
 
 World* World::current() { return gCurrent; }
 
+void World::mayChange() const {
+    SC_ASSERT(!InParallelJob::now(), "the world was changed from inside a parallel job, whose items may only read it");
+    SC_ASSERT(std::this_thread::get_id() == owner_, "the world was changed off the game thread that made it");
+}
+
 void World::addSubsystem(std::unique_ptr<Subsystem> s) {
     subsystems_.push_back(std::move(s));
     std::stable_sort(subsystems_.begin(), subsystems_.end(),
@@ -78,6 +86,7 @@ void World::addSubsystem(std::unique_ptr<Subsystem> s) {
 // ---- objects
 
 void World::registerObject(Object* o) {
+    mayChange();
     ObjectSlot* s = objects::slotOf(o->id());
     if (!s || s->id != o->id()) return;
     std::uint32_t kinds = 0;
@@ -99,6 +108,7 @@ void World::registerObject(Object* o) {
 }
 
 void World::unregisterObject(ObjectId id) {
+    mayChange();
     ObjectSlot* s = objects::slotOf(id);
     if (!s || s->id != id || s->world != this) return;
     s->world = nullptr;
@@ -156,6 +166,7 @@ Behaviour* World::addBehaviour(GameObject* object, const ClassInfo& cls,
 }
 
 void World::setActive(GameObject* object, bool on) {
+    mayChange();
     if (!alive(object)) return;
     if (object->activeSelf() == on) return;
     object->setActiveSelfFlag(on);
@@ -248,6 +259,7 @@ void World::flushFirstFrames() {
 }
 
 void World::requestDestroy(GameObject* object, float delay) {
+    mayChange();
     if (!alive(object)) return;
     if (delay > 0) {
         timedDestroys_.push_back({time_ + delay, object->id()});
@@ -632,6 +644,7 @@ bool World::callMethod(Behaviour* b, std::string_view name, const MethodArg& arg
 // ---- frame loop
 
 void World::frame(float realSeconds) {
+    mayChange();
     World* previous = gCurrent;
     gCurrent = this;
     ++frame_;

@@ -12,6 +12,7 @@
 #include <queue>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -412,6 +413,9 @@ private:
     float dt_ = 0, timeScale_ = 1, fixedStep_ = 0.02f;
     long frame_ = 0;
     std::function<void(std::string_view)> warnSink_;
+    // The game thread: the one that made the world, and the only one that may change it.
+    std::thread::id owner_ = std::this_thread::get_id();
+    void mayChange() const;
 };
 
 template <class T> T* World::resolveAs(ObjectId id) const {

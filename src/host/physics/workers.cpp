@@ -1,5 +1,7 @@
 #include "host/physics/workers.h"
 
+#include "host/core/contracts.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -79,6 +81,7 @@ void WorkerPool::stop() {
 }
 
 void WorkerPool::drain(unsigned worker) {
+    const InParallelJob job;
     const Clock::time_point start = Clock::now();
     for (;;) {
         const std::size_t first = next_.fetch_add(chunk_, std::memory_order_relaxed);
@@ -158,6 +161,7 @@ template <class Job> void WorkerPool::alone(std::size_t count, JobSize& size, co
 }
 
 void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)>& item, JobSize& size) {
+    const InParallelJob job;  // on whichever thread runs it, the job only reads the world
     if (count == 0) return;
     if (workers_.empty() || count <= 1 || !worthSharing(count, size)) {
         alone(count, size, [&] {
@@ -172,6 +176,7 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
 }
 
 void WorkerPool::forRanges(std::size_t count, const Range& range, JobSize& size) {
+    const InParallelJob job;  // on whichever thread runs it, the job only reads the world
     if (count == 0) return;
     if (workers_.empty() || count <= 1 || !worthSharing(count, size)) {
         alone(count, size, [&] { range(0, count, 0); });
@@ -181,6 +186,7 @@ void WorkerPool::forRanges(std::size_t count, const Range& range, JobSize& size)
 }
 
 void WorkerPool::run(std::size_t count, const Range& range, JobSize* size) {
+    const InParallelJob job;  // on whichever thread runs it, the job only reads the world
     if (count == 0) return;
     if (workers_.empty() || count <= 1) {
         range(0, count, 0);
