@@ -173,7 +173,7 @@ TEST(SoundRecipes, EveryShippedClipIsMadeAndTheGameFindsItsSounds) {
     // The one-shots the scenes and the behaviours name: a name played but missing is silence.
     for (const char* name : {"click", "click2", "punch", "hurt", "shot", "death", "fanfare", "fail", "tick", "jump",
                              "land", "takeoff", "landing", "swing", "swing_kick", "throw", "rage", "prop_hit",
-                             "car_hit", "crate_break", "bus_doors", "ui_press", "magic1", "magic6", "magic12",
+                             "car_hit", "crate_break", "bus_doors", "ui_press", "ui_focus", "magic1", "magic6", "magic12",
                              "magic16"}) {
         const host::SoundClip* clip = host::ClipLibrary::shared().find(dir, name);
         ASSERT_NE(clip, nullptr) << name;

@@ -114,3 +114,25 @@ TEST(Focus, PointingPutsTheRingAway) {
     tap(e, "tab");
     EXPECT_EQ(focusedPath(e), "/Canvas/PrivacyPanel/Read");
 }
+
+// The ring is heard when a key moves it, and only then: not when the first key shows where it
+// is, nor when a dialog takes it.
+TEST(Focus, MovingTheRingTicks) {
+    Engine e;
+    ASSERT_TRUE(e.loadScene("MainMenu"));
+    e.frames(2);
+    auto ticks = [&] {
+        int n = 0;
+        for (auto& s : e.recorder().sounds) n += s.clip == "ui_focus";
+        return n;
+    };
+    tap(e, "tab");
+    EXPECT_EQ(ticks(), 0) << "showing the ring is not moving it";
+    tap(e, "tab");
+    tap(e, "right");
+    EXPECT_EQ(ticks(), 2);
+    tap(e, "return");  // accepted: the menu's controls take the focus by themselves
+    tap(e, "Escape");
+    ASSERT_TRUE(shown(e, "/Canvas/ExitDialog"));
+    EXPECT_EQ(ticks(), 2);
+}

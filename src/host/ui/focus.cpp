@@ -5,6 +5,7 @@
 #include <set>
 
 #include "frame/components.h"
+#include "frame/services.h"
 #include "host/engine/engine.h"
 #include "host/core/world.h"
 #include "host/ui/bindings.h"
@@ -216,11 +217,15 @@ void Focus::deliverInput(World& world) {
     auto* bindings = world.subsystem<Bindings>();
     if (active() && !(bindings && bindings->capturing())) {
         if (before) {
+            const ObjectId from = focused_;
             if (any(kUp) || (stick[1] > 0 && stickWas_[1] <= 0)) move(world, 0, 1);
             if (any(kDown) || (stick[1] < 0 && stickWas_[1] >= 0)) move(world, 0, -1);
             if (any(kLeft) || (stick[0] < 0 && stickWas_[0] >= 0)) move(world, -1, 0);
             if (any(kRight) || (stick[0] > 0 && stickWas_[0] <= 0)) move(world, 1, 0);
             if (edge(kTab)) step(in.rawKeyHeld("left_shift") || in.rawKeyHeld("right_shift") ? -1 : 1);
+            // The player hears the ring move as well as seeing it; a panel taking the focus on
+            // its own stays quiet.
+            if (from && focused_ != from) audio::play("ui_focus");
         }
         if (any(kPress)) press(world);
     }
