@@ -9,6 +9,10 @@ import tempfile
 import time
 
 
+# What chromium answers to a call made while the page is being replaced.
+NAVIGATING = ("Inspected target navigated or closed", "Execution context was destroyed", "Cannot find context")
+
+
 def find_chromium():
     for name in (os.environ.get("SC_CHROMIUM", ""), "chromium", "chromium-browser", "google-chrome"):
         if name and shutil.which(name):
@@ -151,7 +155,13 @@ class Page:
         of ours: the deadline only stops a page that never gets there."""
         deadline = time.monotonic() + timeout
         while True:
-            v = self.eval(expression)
+            try:
+                v = self.eval(expression)
+            except RuntimeError as e:
+                # Asked while the page navigates (a reload): the new page is not there yet.
+                if not any(m in str(e) for m in NAVIGATING):
+                    raise
+                v = None
             if v:
                 return v
             if time.monotonic() > deadline:
