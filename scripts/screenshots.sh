@@ -31,7 +31,7 @@ window() {
     [ $# -gt 0 ] && shift
     data="$WORK/data-$name"
     rm -rf "$data"
-    set -- --scene "$scene" --frames "$frames" --fixed-frames --data-dir "$data" \
+    set -- --content "$ROOT/content" --scene "$scene" --frames "$frames" --fixed-frames --data-dir "$data" \
         --window-width "$w" --window-height "$h" --screenshot "$OUT/$name.png" "$@"
     [ -n "$script" ] && set -- "$@" --input "$script"
     xvfb-run -a -s "-screen 0 ${w}x${h}x24" "$BIN" "$@" >"$WORK/$name.log" 2>&1 ||

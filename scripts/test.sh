@@ -10,8 +10,10 @@ cmake --build --preset dev -j "$jobs"
 # compilers; CI holds it to the same standard as dev.
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-cmake --preset release -DSC_WERROR=$werror >/dev/null
-cmake --build --preset release -j "$jobs"
+# The benchmarks' preset builds the player's game (the release preset's sources and flags) and
+# the benchmarks beside it.
+cmake --preset bench -DSC_WERROR=$werror >/dev/null
+cmake --build --preset bench -j "$jobs"
 ctest --preset dev -j "$jobs"
 # The file readers under the fuzzer for a minute, in CI where clang is on the machine.
 if [ -n "${CI:-}" ] && command -v clang++ >/dev/null; then

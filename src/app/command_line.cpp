@@ -87,7 +87,8 @@ void addWindow(CLI::App& cli, CommandLine& c) {
 
 void addData(CLI::App& cli, CommandLine& c) {
     RunOptions& run = c.run;
-    cli.add_option("--data-dir", run.dataDir, "where preferences and saves live (default: $SPINNERCITY_DATA_DIR, else the XDG data dir)")
+    cli.add_option("--data-dir", run.dataDir, "keep progress, saves and settings in this folder (default: $SPINNERCITY_DATA_DIR, else "
+                   "progress and saves in the XDG data dir, settings in the XDG config dir)")
         ->group(kDataOptions);
     cli.add_option("--content", run.contentDir, "the content folder (default: the installed one, else the source tree's)")
         ->group(kDataOptions);

@@ -317,7 +317,7 @@ ScreenPass::ScreenPass(const std::string& contentDir, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (!font_.load(contentDir + "/fonts/DejaVuSans.ttf")) error += "cannot read " + contentDir + "/fonts/DejaVuSans.ttf";
+    if (const std::string file = fontFile(contentDir); !font_.load(file)) error += "cannot read " + file;
 }
 
 ScreenPass::~ScreenPass() {

@@ -1,5 +1,7 @@
 #include "render/text.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -17,6 +19,12 @@
 #pragma GCC diagnostic pop
 
 namespace sc::render {
+
+std::string fontFile(const std::string& contentDir, const std::string& systemFont) {
+    std::error_code ec;
+    if (!systemFont.empty() && std::filesystem::is_regular_file(systemFont, ec)) return systemFont;
+    return contentDir + "/fonts/DejaVuSans.ttf";
+}
 
 std::u32string decodeUtf8(std::string_view s) {
     std::u32string out;

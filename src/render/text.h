@@ -25,6 +25,12 @@ struct GlyphQuad {
     float u0, v0, u1, v1;
 };
 
+// Where Debian's fonts-dejavu-core puts the face the game draws with.
+inline constexpr const char* kSystemDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The font file to draw with: the system's copy of DejaVu Sans where it is installed (kept up to
+// date with the system), else the one shipped in the content folder.
+std::string fontFile(const std::string& contentDir, const std::string& systemFont = kSystemDejaVu);
+
 class Font {
 public:
     // The size glyphs are made at, and how far (in those pixels) the field reaches beyond the outline.
