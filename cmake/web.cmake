@@ -36,7 +36,7 @@ set(SC_WEB_LIB_NAMES SDL2_mixer SDL2 BulletDynamics BulletCollision LinearMath D
 
 # The engine and the behaviours are compiled once for each variant: threads change the code
 # the compiler may emit (atomics, shared memory).
-# emscripten 3.1.6's libc++ has coroutines only as the technical specification
+# emscripten 3.1.6's libc++ has coroutines only as the experimental TS (std::experimental)
 # (src/app/web/compat/coroutine gives them their standard names).
 set(SC_WEB_COMMON_FLAGS -fexceptions -fcoroutines-ts -Wno-deprecated-experimental-coroutine)
 set(SC_WEB_LINK_FLAGS -fexceptions -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
