@@ -1,5 +1,6 @@
 // Building a tiled Recast/Detour navigation mesh from gathered triangles.
 #include "host/navigation/navmesh.h"
+#include "host/navigation/word_hash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,25 +232,7 @@ double navBuildCells(const NavGeometry& g, const NavSettings& s) {
 
 namespace {
 
-// A 64-bit key of words, to tell whether a tile's input changed: a multiply and a shift a word.
-struct Key {
-    std::uint64_t h = 0x9e3779b97f4a7c15ull;
-    void word(std::uint32_t w) {
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    }
-    void add(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            std::uint32_t w;
-            std::memcpy(&w, b + i, 4);
-            word(w);
-        }
-        for (; i < n; ++i) word(b[i]);
-    }
-    template <class T> void add(const T& v) { add(&v, sizeof v); }
-};
+using Key = WordHash<0x9e3779b97f4a7c15ull>;
 
 // Everything a tile's build depends on besides its own triangles.
 std::uint64_t configKeyOf(const rcConfig& cfg, const NavSettings& s, const TileGrid& grid, const dtNavMeshParams& params) {

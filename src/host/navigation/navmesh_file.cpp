@@ -18,6 +18,7 @@
 #include "host/core/json_read.h"
 #include "host/core/world.h"
 #include "host/navigation/navmesh.h"
+#include "host/navigation/word_hash.h"
 
 namespace sc::host {
 
@@ -27,24 +28,7 @@ constexpr char kMagic[8] = {'S', 'C', 'N', 'A', 'V', 'M', 'S', '1'};
 // Past this a file is not one of ours: the biggest level's is some megabytes.
 constexpr std::size_t kMaxFileBytes = 256u << 20;
 
-struct Hash {
-    std::uint64_t h = 0x243f6a8885a308d3ull;
-    void word(std::uint32_t w) {
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    }
-    void add(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            std::uint32_t w;
-            std::memcpy(&w, b + i, 4);
-            word(w);
-        }
-        for (; i < n; ++i) word(b[i]);
-    }
-    template <class T> void add(const T& v) { add(&v, sizeof v); }
-};
+using Hash = WordHash<0x243f6a8885a308d3ull>;
 
 class Writer {
 public:
